@@ -1,0 +1,56 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "shell/status.hpp"
+#include "shell/window.hpp"
+
+namespace lumera::shell {
+
+enum class KnownFolder {
+  // The per-user folder for roaming configuration (the XDG config folder on Linux).
+  RoamingAppData,
+  Downloads,
+};
+
+// The running application, as program code sees it from its setup step and handlers. Every
+// call happens on the main thread.
+class Application {
+ public:
+  virtual ~Application() = default;
+
+  // Windows, looked up by label; nullptr when no such window exists (any more).
+  virtual Window* find_window(std::string_view label) = 0;
+  // Creates and shows a window; nullptr with `error` set when that fails.
+  virtual Window* create_window(const WindowOptions& options, std::string& error) = 0;
+
+  // Clipboard, plain text.
+  virtual Status write_clipboard_text(std::string_view text) = 0;
+  virtual std::optional<std::string> read_clipboard_text() = 0;
+
+  // Opens an address or a folder path with the system's default handler.
+  virtual Status open_with_default_handler(std::string_view target) = 0;
+
+  // The sign-in entry.
+  virtual Status enable_autostart() = 0;
+  virtual Status disable_autostart() = 0;
+  virtual std::optional<bool> is_autostart_enabled() = 0;
+
+  virtual std::optional<std::filesystem::path> known_folder(KnownFolder folder) = 0;
+
+  // Time and deferred work on the main loop.
+  virtual std::uint64_t now_unix_millis() = 0;
+  virtual void run_after(std::chrono::milliseconds delay, std::function<void()> task) = 0;
+
+  // Ends the event loop in order with `code`, or ends it and starts the program again.
+  virtual void exit(int code) = 0;
+  virtual void restart() = 0;
+};
+
+}  // namespace lumera::shell

@@ -1,0 +1,69 @@
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "shell/geometry.hpp"
+#include "shell/status.hpp"
+
+namespace lumera::shell {
+
+enum class WindowEventKind { Resized, Other };
+
+struct WindowEvent {
+  WindowEventKind kind = WindowEventKind::Other;
+  PhysicalSize inner_size;  // set for Resized
+};
+
+using WindowEventListener = std::function<void(const WindowEvent&)>;
+
+enum class NavigationDecision { Allow, Refuse };
+
+// Consulted before every navigation of a window's top-level page, with the target address as
+// the webview serialised it.
+using NavigationCallback = std::function<NavigationDecision(const std::string& url)>;
+
+struct WindowOptions {
+  std::string label;
+  std::string title;
+  std::string url;
+  std::string user_agent;
+  // Runs in the top-level frame of every document, before the document's own scripts.
+  std::string initialization_script;
+  LogicalSize inner_size;
+  bool resizable = true;
+  bool maximizable = true;
+  NavigationCallback navigation_callback;
+};
+
+// A native window hosting one webview. Program code never keeps one across events: it looks the
+// window up by its label each time it acts, since the user may have closed it meanwhile.
+class Window {
+ public:
+  virtual ~Window() = default;
+
+  virtual const std::string& label() const = 0;
+
+  virtual Status show() = 0;
+  virtual Status hide() = 0;
+  virtual Status set_focus() = 0;
+  virtual Status unminimize() = 0;
+  virtual std::optional<bool> is_visible() const = 0;
+  virtual std::optional<bool> is_minimized() const = 0;
+
+  virtual Status set_resizable(bool resizable) = 0;
+  virtual Status set_maximizable(bool maximizable) = 0;
+  virtual std::optional<PhysicalSize> outer_size() const = 0;
+  virtual Status set_size(PhysicalSize size) = 0;
+
+  // Queues a script for the top-level document; its result is not awaited.
+  virtual Status evaluate_script(std::string_view script) = 0;
+  virtual Status open_devtools() = 0;
+
+  // Listeners live as long as the window.
+  virtual void add_event_listener(WindowEventListener listener) = 0;
+};
+
+}  // namespace lumera::shell

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "shell/application.hpp"
+#include "shell/command.hpp"
+#include "shell/facilities.hpp"
+#include "shell/identity.hpp"
+#include "shell/permissions.hpp"
+
+namespace lumera::shell {
+
+// Runs once, on the loop's first event, before any other event is handled. A failure stops the
+// process with a fatal message naming it.
+using SetupStep = std::function<Status(Application& app)>;
+
+// Everything the program hands to the shell before the event loop starts.
+struct ApplicationDefinition {
+  std::vector<Facility> facilities;  // in registration order
+  std::vector<CommandDeclaration> commands;
+  CommandHandler command_handler;
+  SetupStep setup;
+  Identity identity;
+  Capability capability;
+};
+
+// The seam between the program and the platform. A backend builds the application from the
+// definition, runs its event loop, and returns the process exit code.
+class WindowShell {
+ public:
+  virtual ~WindowShell() = default;
+  virtual int run(ApplicationDefinition definition) = 0;
+};
+
+}  // namespace lumera::shell

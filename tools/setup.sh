@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# Installs everything Lumera needs to build, run and test on Debian 12.
+# Safe to run again: apt and npm skip what is already present.
+set -euo pipefail
+
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+
+if [ "$(id -u)" -eq 0 ]; then sudo=""; else sudo="sudo"; fi
+
+packages=(
+  build-essential cmake pkg-config clang-format
+  libgtk-3-dev libwebkit2gtk-4.1-dev
+  nlohmann-json3-dev libidn2-dev
+  libayatana-appindicator3-dev libkeybinder-3.0-dev
+  libgtest-dev googletest libgmock-dev libbenchmark-dev
+  librsvg2-bin
+  chromium
+  python3 openssl
+  xvfb xauth dbus dbus-x11 xdotool imagemagick x11-utils
+  at-spi2-core
+)
+
+# Node.js and npm may come from another source than Debian; Debian's own only when absent.
+command -v node >/dev/null 2>&1 || packages+=(nodejs)
+command -v npm >/dev/null 2>&1 || packages+=(npm)
+
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if [ "${#missing[@]}" -gt 0 ]; then
+  export DEBIAN_FRONTEND=noninteractive
+  $sudo apt-get update -q
+  $sudo apt-get install -y -q --no-install-recommends "${missing[@]}"
+fi
+
+# Page tests drive Debian's chromium through playwright-core; no browser is downloaded.
+if [ ! -d "$here/node_modules/playwright-core" ]; then
+  (cd "$here" && npm ci --no-audit --no-fund --loglevel=error)
+fi
