@@ -139,6 +139,14 @@ class _Handler(http.server.BaseHTTPRequestHandler):
         # Requests go to the server's own log instead of the test's standard error.
         pass
 
+    def finish(self):
+        try:
+            super().finish()
+        finally:
+            if self.tunnel_host is not None:
+                # The TLS layer is this handler's own; the server closes only the raw socket.
+                self.connection.close()
+
     # Proxy and origin requests ------------------------------------------------------
 
     def do_CONNECT(self):
