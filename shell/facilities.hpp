@@ -9,11 +9,13 @@
 
 namespace lumera::shell {
 
+class Application;
+
 // The shell's facilities, registered in order; the shell starts them in the same order.
 
 struct SingleInstanceFacility {
   // Told in the running instance when the program is launched again; the second launch ends.
-  std::function<void(const std::vector<std::string>& arguments,
+  std::function<void(Application& app, const std::vector<std::string>& arguments,
                      const std::filesystem::path& working_directory)>
       on_second_launch;
 };
@@ -42,11 +44,11 @@ struct GlobalShortcutFacility {
   // A key in the shell's accelerator text, such as "f10"; a text it cannot read stops the start.
   std::string shortcut;
   // Given the shortcut in the shell's usual text form and whether it was pressed or released.
-  std::function<void(const std::string& shortcut, ShortcutState state)> handler;
+  std::function<void(Application& app, const std::string& shortcut, ShortcutState state)> handler;
 };
 
-using Facility = std::variant<SingleInstanceFacility, LoggingFacility, ClipboardFacility,
-                              AutostartFacility, WindowStateFacility, OpenerFacility,
-                              GlobalShortcutFacility>;
+using Facility =
+    std::variant<SingleInstanceFacility, LoggingFacility, ClipboardFacility, AutostartFacility,
+                 WindowStateFacility, OpenerFacility, GlobalShortcutFacility>;
 
 }  // namespace lumera::shell

@@ -24,7 +24,7 @@ struct OriginPattern {
 struct Capability {
   std::vector<std::string> windows;
   std::vector<OriginPattern> origins;
-  std::vector<std::string> granted;  // permission identifiers
+  std::vector<std::string> granted;     // permission identifiers
   std::vector<Permission> permissions;  // every permission the program defines
 };
 

@@ -72,9 +72,7 @@ shell::Window* FakeApplication::create_window(const shell::WindowOptions& option
   return windows_.back().get();
 }
 
-FakeWindow* FakeApplication::main_window() {
-  return static_cast<FakeWindow*>(find_window("main"));
-}
+FakeWindow* FakeApplication::main_window() { return static_cast<FakeWindow*>(find_window("main")); }
 
 void FakeApplication::close_window(std::string_view label) {
   std::erase_if(windows_, [&](const auto& window) { return window->label() == label; });
@@ -106,8 +104,8 @@ std::optional<std::filesystem::path> FakeApplication::known_folder(shell::KnownF
 }
 
 void FakeApplication::run_after(std::chrono::milliseconds delay, std::function<void()> task) {
-  timers_.push_back({now_millis + static_cast<std::uint64_t>(delay.count()), timer_sequence_++,
-                     std::move(task)});
+  timers_.push_back(
+      {now_millis + static_cast<std::uint64_t>(delay.count()), timer_sequence_++, std::move(task)});
 }
 
 void FakeApplication::advance(std::chrono::milliseconds step) {

@@ -1,0 +1,46 @@
+#include "app/setup_step.hpp"
+
+#include <string>
+
+#include "app/identity.hpp"
+#include "app/main_window_operations.hpp"
+#include "app/resize_reload.hpp"
+#include "app/site_selection.hpp"
+#include "services/settings_store.hpp"
+
+namespace lumera::app {
+namespace {
+
+std::string compose_page_script(const nlohmann::json&) {
+  return "\n                window._LUMERA_VERSION = \"" + application_version().to_string() +
+         "\";\n";
+}
+
+}  // namespace
+
+shell::Status run_setup_step(shell::Application& app) {
+  const services::SettingsStore store(app.known_folder(shell::KnownFolder::RoamingAppData));
+  const auto settings = store.read_settings();
+  const bool resizable = services::settings_flag(settings, "unlock_resize", false);
+  auto script = compose_page_script(settings);
+  const auto site = select_site(services::settings_flag(settings, "desktop_layout", false));
+
+  shell::WindowOptions options;
+  options.label = std::string(kMainWindowLabel);
+  options.title = std::string(kWindowTitle);
+  options.url = std::string(site.start_address);
+  options.user_agent = std::string(site.user_agent);
+  options.initialization_script = std::move(script);
+  options.inner_size = {kWindowWidth, kWindowHeight};
+  options.resizable = resizable;
+  options.maximizable = resizable;
+  options.navigation_callback = [](const std::string&) { return shell::NavigationDecision::Allow; };
+
+  std::string error;
+  auto* window = app.create_window(options, error);
+  if (window == nullptr) return shell::Status::failure("creating the main window failed: " + error);
+  ResizeReload::attach(app, *window);
+  return shell::Status::ok();
+}
+
+}  // namespace lumera::app

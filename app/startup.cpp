@@ -1,0 +1,59 @@
+#include "app/startup.hpp"
+
+#include <memory>
+
+#include "app/identity.hpp"
+#include "app/main_window_operations.hpp"
+#include "app/permissions.hpp"
+#include "app/setup_step.hpp"
+#include "services/context_menu_state.hpp"
+
+namespace lumera::app {
+namespace {
+
+void on_second_launch(shell::Application& app, const std::vector<std::string>&,
+                      const std::filesystem::path&) {
+  if (!reveal_main_window(app)) app.restart();
+}
+
+void on_shortcut(shell::Application& app, const std::string& shortcut, shell::ShortcutState state) {
+  if (state != shell::ShortcutState::Pressed) return;
+  if (shortcut.find("F10") != std::string::npos || shortcut.find("f10") != std::string::npos) {
+    toggle_main_window(app);
+  }
+}
+
+shell::Identity identity() {
+  shell::Identity identity;
+  identity.product_name = std::string(kProductName);
+  identity.identifier = std::string(kIdentifier);
+  identity.version = application_version();
+  return identity;
+}
+
+}  // namespace
+
+shell::ApplicationDefinition application_definition() {
+  auto context_menu = std::make_shared<services::ContextMenuState>();
+
+  shell::ApplicationDefinition definition;
+  definition.facilities = {
+      shell::SingleInstanceFacility{on_second_launch},
+      shell::LoggingFacility{40000},
+      shell::ClipboardFacility{},
+      shell::AutostartFacility{{"--silently"}},
+      shell::WindowStateFacility{".window-state.json"},
+      shell::OpenerFacility{},
+      shell::GlobalShortcutFacility{"f10", on_shortcut},
+  };
+  definition.command_handler = [context_menu](shell::Application&, const shell::CommandCall&,
+                                              const shell::Responder&) { return false; };
+  definition.setup = run_setup_step;
+  definition.identity = identity();
+  definition.capability = bridge_capability();
+  return definition;
+}
+
+int run(shell::WindowShell& shell) { return shell.run(application_definition()); }
+
+}  // namespace lumera::app

@@ -1,0 +1,282 @@
+#include "shell/gtk/web_window.hpp"
+
+#include <cmath>
+
+namespace lumera::gtk {
+namespace {
+
+shell::Status gone() { return shell::Status::failure("the window no longer exists"); }
+
+}  // namespace
+
+WebWindow::WebWindow(GtkApplication* application, WebKitWebContext* context,
+                     const shell::WindowOptions& options,
+                     const std::optional<shell::WindowPlacement>& placement, Hooks hooks)
+    : label_(options.label),
+      hooks_(std::move(hooks)),
+      navigation_callback_(options.navigation_callback),
+      resizable_(options.resizable),
+      maximizable_(options.maximizable) {
+  window_ = GTK_WINDOW(gtk_application_window_new(application));
+  gtk_window_set_title(window_, options.title.c_str());
+  gtk_application_window_set_show_menubar(GTK_APPLICATION_WINDOW(window_), FALSE);
+
+  auto content = GObjectPtr<WebKitUserContentManager>::adopt(webkit_user_content_manager_new());
+  if (!options.initialization_script.empty()) {
+    WebKitUserScript* script = webkit_user_script_new(
+        options.initialization_script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+        WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+    webkit_user_content_manager_add_script(content.get(), script);
+    webkit_user_script_unref(script);
+  }
+
+  auto settings = GObjectPtr<WebKitSettings>::adopt(webkit_settings_new());
+  if (!options.user_agent.empty()) {
+    webkit_settings_set_user_agent(settings.get(), options.user_agent.c_str());
+  }
+  webkit_settings_set_enable_developer_extras(settings.get(), FALSE);
+  webkit_settings_set_javascript_can_access_clipboard(settings.get(), FALSE);
+
+  web_view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context,
+                                           "user-content-manager", content.get(), "settings",
+                                           settings.get(), nullptr));
+  gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(web_view_));
+  gtk_widget_show(GTK_WIDGET(web_view_));
+
+  normal_width_ = static_cast<int>(std::lround(options.inner_size.width));
+  normal_height_ = static_cast<int>(std::lround(options.inner_size.height));
+  gtk_window_set_default_size(window_, normal_width_, normal_height_);
+  gtk_window_set_resizable(window_, resizable_ ? TRUE : FALSE);
+  if (placement) apply_placement(*placement);
+
+  connect_signals();
+  webkit_web_view_load_uri(web_view_, options.url.c_str());
+}
+
+WebWindow::~WebWindow() {
+  connections_.clear();
+  if (window_ != nullptr) gtk_widget_destroy(GTK_WIDGET(window_));
+}
+
+void WebWindow::apply_placement(const shell::WindowPlacement& placement) {
+  normal_width_ = placement.width;
+  normal_height_ = placement.height;
+  gtk_window_set_default_size(window_, placement.width, placement.height);
+  if (placement.has_position) {
+    x_ = placement.x;
+    y_ = placement.y;
+    has_position_ = true;
+    gtk_window_move(window_, placement.x, placement.y);
+  }
+  gtk_window_set_decorated(window_, placement.decorated ? TRUE : FALSE);
+  if (placement.maximized) gtk_window_maximize(window_);
+  if (placement.fullscreen) gtk_window_fullscreen(window_);
+}
+
+void WebWindow::connect_signals() {
+  connections_.push_back(Signal<gboolean(GtkWidget*, GdkEvent*)>::connect(
+      window_, "configure-event", [this](GtkWidget*, GdkEvent*) {
+        on_configure();
+        return FALSE;
+      }));
+  connections_.push_back(Signal<gboolean(GtkWidget*, GdkEventWindowState*)>::connect(
+      window_, "window-state-event", [this](GtkWidget*, GdkEventWindowState* event) {
+        on_window_state(event);
+        return FALSE;
+      }));
+  connections_.push_back(Signal<void(GtkWidget*)>::connect(
+      window_, "realize", [this](GtkWidget*) { apply_window_functions(); }));
+  connections_.push_back(Signal<gboolean(GtkWidget*, GdkEvent*)>::connect(
+      window_, "delete-event", [this](GtkWidget*, GdkEvent*) {
+        if (hooks_.closing) hooks_.closing(*this);
+        emit({shell::WindowEventKind::Other, {}});
+        return FALSE;
+      }));
+  connections_.push_back(Signal<void(GtkWidget*)>::connect(window_, "destroy", [this](GtkWidget*) {
+    window_ = nullptr;
+    web_view_ = nullptr;
+    if (hooks_.destroyed) hooks_.destroyed(*this);
+  }));
+  connections_.push_back(
+      Signal<gboolean(WebKitWebView*, WebKitPolicyDecision*, WebKitPolicyDecisionType)>::connect(
+          web_view_, "decide-policy",
+          [this](WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type) {
+            return on_decide_policy(decision, type);
+          }));
+  connections_.push_back(Signal<void(WebKitWebView*, WebKitWebProcessTerminationReason)>::connect(
+      web_view_, "web-process-terminated",
+      [](WebKitWebView*, WebKitWebProcessTerminationReason reason) {
+        g_warning("the web process ended unexpectedly (reason %d)", static_cast<int>(reason));
+      }));
+}
+
+gboolean WebWindow::on_decide_policy(WebKitPolicyDecision* decision,
+                                     WebKitPolicyDecisionType type) {
+  if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION || !navigation_callback_) return FALSE;
+  auto* action = webkit_navigation_policy_decision_get_navigation_action(
+      WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+  const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+  if (uri == nullptr) return FALSE;
+  if (navigation_callback_(uri) == shell::NavigationDecision::Refuse) {
+    webkit_policy_decision_ignore(decision);
+    return TRUE;
+  }
+  return FALSE;
+}
+
+void WebWindow::on_configure() {
+  if (window_ == nullptr) return;
+  int width = 0;
+  int height = 0;
+  gtk_window_get_size(window_, &width, &height);
+  if (!maximized_ && !fullscreen_) {
+    normal_width_ = width;
+    normal_height_ = height;
+    gtk_window_get_position(window_, &x_, &y_);
+    has_position_ = true;
+  }
+  const int scale = gtk_widget_get_scale_factor(GTK_WIDGET(window_));
+  const shell::PhysicalSize inner{static_cast<std::uint32_t>(std::max(0, width * scale)),
+                                  static_cast<std::uint32_t>(std::max(0, height * scale))};
+  const bool size_changed = !(inner == last_inner_size_);
+  last_inner_size_ = inner;
+  emit({size_changed ? shell::WindowEventKind::Resized : shell::WindowEventKind::Other, inner});
+  if (hooks_.placement_changed) hooks_.placement_changed(*this);
+}
+
+void WebWindow::on_window_state(GdkEventWindowState* event) {
+  const auto state = event->new_window_state;
+  minimized_ = (state & GDK_WINDOW_STATE_ICONIFIED) != 0;
+  maximized_ = (state & GDK_WINDOW_STATE_MAXIMIZED) != 0;
+  fullscreen_ = (state & GDK_WINDOW_STATE_FULLSCREEN) != 0;
+  if (hooks_.placement_changed) hooks_.placement_changed(*this);
+}
+
+void WebWindow::emit(const shell::WindowEvent& event) {
+  // A listener may add listeners; iterate over a stable copy.
+  const auto listeners = listeners_;
+  for (const auto& listener : listeners) listener(event);
+}
+
+shell::WindowPlacement WebWindow::placement() const {
+  shell::WindowPlacement placement;
+  placement.width = normal_width_;
+  placement.height = normal_height_;
+  placement.x = x_;
+  placement.y = y_;
+  placement.has_position = has_position_;
+  placement.maximized = maximized_;
+  placement.fullscreen = fullscreen_;
+  placement.visible = window_ != nullptr && gtk_widget_get_visible(GTK_WIDGET(window_));
+  placement.decorated = window_ == nullptr || gtk_window_get_decorated(window_);
+  return placement;
+}
+
+shell::Status WebWindow::show() {
+  if (window_ == nullptr) return gone();
+  gtk_widget_show(GTK_WIDGET(window_));
+  return shell::Status::ok();
+}
+
+shell::Status WebWindow::hide() {
+  if (window_ == nullptr) return gone();
+  gtk_widget_hide(GTK_WIDGET(window_));
+  if (hooks_.placement_changed) hooks_.placement_changed(*this);
+  return shell::Status::ok();
+}
+
+shell::Status WebWindow::set_focus() {
+  if (window_ == nullptr) return gone();
+  gtk_window_present_with_time(window_, GDK_CURRENT_TIME);
+  return shell::Status::ok();
+}
+
+shell::Status WebWindow::unminimize() {
+  if (window_ == nullptr) return gone();
+  gtk_window_deiconify(window_);
+  return shell::Status::ok();
+}
+
+std::optional<bool> WebWindow::is_visible() const {
+  if (window_ == nullptr) return std::nullopt;
+  return gtk_widget_get_visible(GTK_WIDGET(window_)) != FALSE;
+}
+
+std::optional<bool> WebWindow::is_minimized() const {
+  if (window_ == nullptr) return std::nullopt;
+  return minimized_;
+}
+
+shell::Status WebWindow::set_resizable(bool resizable) {
+  if (window_ == nullptr) return gone();
+  resizable_ = resizable;
+  gtk_window_set_resizable(window_, resizable ? TRUE : FALSE);
+  return shell::Status::ok();
+}
+
+shell::Status WebWindow::set_maximizable(bool maximizable) {
+  if (window_ == nullptr) return gone();
+  maximizable_ = maximizable;
+  apply_window_functions();
+  return shell::Status::ok();
+}
+
+void WebWindow::apply_window_functions() {
+  if (window_ == nullptr) return;
+  GdkWindow* native = gtk_widget_get_window(GTK_WIDGET(window_));
+  if (native == nullptr) return;
+  // GDK_FUNC_ALL together with other flags means "all but these".
+  const auto functions =
+      maximizable_ ? GDK_FUNC_ALL : static_cast<GdkWMFunction>(GDK_FUNC_ALL | GDK_FUNC_MAXIMIZE);
+  gdk_window_set_functions(native, functions);
+}
+
+std::optional<shell::PhysicalSize> WebWindow::outer_size() const {
+  if (window_ == nullptr) return std::nullopt;
+  GdkWindow* native = gtk_widget_get_window(GTK_WIDGET(window_));
+  if (native == nullptr) return std::nullopt;
+  GdkRectangle frame{};
+  gdk_window_get_frame_extents(native, &frame);
+  const int scale = gtk_widget_get_scale_factor(GTK_WIDGET(window_));
+  return shell::PhysicalSize{static_cast<std::uint32_t>(std::max(0, frame.width * scale)),
+                             static_cast<std::uint32_t>(std::max(0, frame.height * scale))};
+}
+
+shell::Status WebWindow::set_size(shell::PhysicalSize size) {
+  if (window_ == nullptr) return gone();
+  GdkWindow* native = gtk_widget_get_window(GTK_WIDGET(window_));
+  if (native == nullptr) return shell::Status::failure("the window is not realized");
+  // The size is the outer size; the window manager's frame is taken off so that the inner
+  // size makes up the rest and setting the size just read changes nothing.
+  GdkRectangle frame{};
+  gdk_window_get_frame_extents(native, &frame);
+  int inner_width = 0;
+  int inner_height = 0;
+  gtk_window_get_size(window_, &inner_width, &inner_height);
+  const int scale = gtk_widget_get_scale_factor(GTK_WIDGET(window_));
+  const int width = static_cast<int>(size.width) / scale - (frame.width - inner_width);
+  const int height = static_cast<int>(size.height) / scale - (frame.height - inner_height);
+  if (width <= 0 || height <= 0) return shell::Status::failure("size too small");
+  gtk_window_resize(window_, width, height);
+  return shell::Status::ok();
+}
+
+shell::Status WebWindow::evaluate_script(std::string_view script) {
+  if (web_view_ == nullptr) return gone();
+  webkit_web_view_evaluate_javascript(web_view_, script.data(), static_cast<gssize>(script.size()),
+                                      nullptr, nullptr, nullptr, nullptr, nullptr);
+  return shell::Status::ok();
+}
+
+shell::Status WebWindow::open_devtools() {
+  if (web_view_ == nullptr) return gone();
+  webkit_settings_set_enable_developer_extras(webkit_web_view_get_settings(web_view_), TRUE);
+  webkit_web_inspector_show(webkit_web_view_get_inspector(web_view_));
+  return shell::Status::ok();
+}
+
+void WebWindow::add_event_listener(shell::WindowEventListener listener) {
+  listeners_.push_back(std::move(listener));
+}
+
+}  // namespace lumera::gtk

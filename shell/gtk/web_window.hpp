@@ -1,0 +1,86 @@
+#pragma once
+
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "shell/gtk/gobject_ptr.hpp"
+#include "shell/window.hpp"
+#include "shell/window_state.hpp"
+
+namespace lumera::gtk {
+
+// A top-level GTK window whose whole content is one WebKit web view.
+class WebWindow : public shell::Window {
+ public:
+  struct Hooks {
+    // The window's placement changed (size, position, maximized, ...).
+    std::function<void(WebWindow&)> placement_changed;
+    // The user closes the window; called before it is destroyed.
+    std::function<void(WebWindow&)> closing;
+    // The native window is gone; the object may be released once this returns.
+    std::function<void(WebWindow&)> destroyed;
+  };
+
+  // Builds the window and its web view and starts loading `options.url`. Nothing is shown until
+  // show() is called.
+  WebWindow(GtkApplication* application, WebKitWebContext* context,
+            const shell::WindowOptions& options,
+            const std::optional<shell::WindowPlacement>& placement, Hooks hooks);
+  ~WebWindow() override;
+
+  const std::string& label() const override { return label_; }
+  shell::Status show() override;
+  shell::Status hide() override;
+  shell::Status set_focus() override;
+  shell::Status unminimize() override;
+  std::optional<bool> is_visible() const override;
+  std::optional<bool> is_minimized() const override;
+  shell::Status set_resizable(bool resizable) override;
+  shell::Status set_maximizable(bool maximizable) override;
+  std::optional<shell::PhysicalSize> outer_size() const override;
+  shell::Status set_size(shell::PhysicalSize size) override;
+  shell::Status evaluate_script(std::string_view script) override;
+  shell::Status open_devtools() override;
+  void add_event_listener(shell::WindowEventListener listener) override;
+
+  shell::WindowPlacement placement() const;
+  WebKitWebView* web_view() const { return web_view_; }
+  bool alive() const { return window_ != nullptr; }
+
+ private:
+  void connect_signals();
+  void apply_placement(const shell::WindowPlacement& placement);
+  void apply_window_functions();
+  void on_configure();
+  void on_window_state(GdkEventWindowState* event);
+  gboolean on_decide_policy(WebKitPolicyDecision* decision, WebKitPolicyDecisionType type);
+  void emit(const shell::WindowEvent& event);
+
+  std::string label_;
+  Hooks hooks_;
+  shell::NavigationCallback navigation_callback_;
+  GtkWindow* window_ = nullptr;        // owned by GTK's list of toplevels until destroyed
+  WebKitWebView* web_view_ = nullptr;  // owned by the window
+  std::vector<SignalConnection> connections_;
+  std::vector<shell::WindowEventListener> listeners_;
+
+  bool resizable_ = true;
+  bool maximizable_ = true;
+  bool minimized_ = false;
+  bool maximized_ = false;
+  bool fullscreen_ = false;
+  int normal_width_ = 0;
+  int normal_height_ = 0;
+  int x_ = 0;
+  int y_ = 0;
+  bool has_position_ = false;
+  shell::PhysicalSize last_inner_size_;
+};
+
+}  // namespace lumera::gtk
