@@ -1,0 +1,27 @@
+// Feed probe: the news feed is the root path of either site. On the desktop site that is all;
+// the mobile site serves other views at "/" too, and shows its feed glyph in a header button
+// only while the feed itself is showing.
+(function setUpFeedProbe() {
+  const SITE_HOSTS = ['m.facebook.com', 'www.facebook.com'];
+  const FEED_GLYPH = '\u{F1946}';
+  // A live collection is walked lazily, so the search below stops at the first glyph, which
+  // sits in the header near the start of the document.
+  const spans = document.getElementsByTagName('span');
+
+  const hasFeedGlyphButton = () => {
+    // Indexing until the end, rather than asking for the length, keeps the walk lazy.
+    for (let i = 0, span = spans[0]; span !== undefined; i += 1, span = spans[i]) {
+      if (span.textContent !== FEED_GLYPH) continue;
+      const parent = span.parentElement;
+      if (parent !== null && parent.closest('[role="button"]') !== null) return true;
+    }
+    return false;
+  };
+
+  window.isFeed = () => {
+    const onHome = location.pathname === '/' && SITE_HOSTS.includes(location.hostname);
+    if (!onHome) return false;
+    if (window.isDesktopMode()) return true;
+    return hasFeedGlyphButton();
+  };
+})();

@@ -1,0 +1,165 @@
+#include "app/page_script_assembler.hpp"
+
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "scripts/page_script_texts.hpp"
+#include "services/settings_store.hpp"
+
+namespace lumera::app {
+namespace {
+
+const web::Version kVersion{0, 2, 3, "", ""};
+
+PageScriptAssembler short_text_assembler() {
+  return PageScriptAssembler(PageScriptTexts{
+      .early_request_blocking = "EARLY();",
+      .base = "BASE();",
+      .ad_removal = "ADS();",
+      .amoled_theme = "AMOLED();",
+  });
+}
+
+std::string guarded(const std::string& piece) {
+  return "try {\n" + piece + "\n} catch(e) { console.error('Lumera Injection Error:', e); }\n";
+}
+
+// The whole frame, written out line by line, around an early line and a deferred part.
+std::string framed(const std::string& early, const std::string& deferred) {
+  return "\n"
+         "                window._LUMERA_VERSION = \"0.2.3\";\n"
+         "\n"
+         "                " +
+         early +
+         " // Early Network Block\n"
+         "\n"
+         "                const injectLumera = () => {\n"
+         "                    if (window._lumera_injected) return;\n"
+         "                    window._lumera_injected = true;\n"
+         "                    \n"
+         "                    " +
+         deferred +
+         "\n"
+         "                };\n"
+         "                \n"
+         "                if (document.readyState === 'loading') {\n"
+         "                    document.addEventListener('DOMContentLoaded', injectLumera);\n"
+         "                } else {\n"
+         "                    injectLumera();\n"
+         "                }\n"
+         "            ";
+}
+
+std::string compose_for(std::string_view settings_text) {
+  return short_text_assembler().compose(services::parse_settings_text(settings_text), kVersion);
+}
+
+TEST(PageScriptAssemblerTest, DefaultsIncludeBlockingAndAdRemovalButNoThemeOrFilters) {
+  const std::string expected = framed(
+      "EARLY();", guarded("BASE();") + guarded("ADS();") + guarded("window._LUMERA_FILTERS = [];"));
+  // No settings file reads as "{}"; text that is not JSON counts as no settings too.
+  for (const auto* settings_text : {"{}", "not json", "[true]"}) {
+    SCOPED_TRACE(settings_text);
+    EXPECT_EQ(compose_for(settings_text), expected);
+  }
+}
+
+TEST(PageScriptAssemblerTest, AdblockFalseLeavesOutBothBlockingPieces) {
+  const std::string expected =
+      framed("", guarded("BASE();") + guarded("window._LUMERA_FILTERS = [];"));
+  EXPECT_EQ(compose_for(R"({"adblock": false})"), expected);
+}
+
+TEST(PageScriptAssemblerTest, OnlyTheJsonBooleanFalseSwitchesAdRemovalOff) {
+  const std::string expected = framed(
+      "EARLY();", guarded("BASE();") + guarded("ADS();") + guarded("window._LUMERA_FILTERS = [];"));
+  for (const auto* settings_text : {R"({"adblock": true})", R"({"adblock": "false"})",
+                                    R"({"adblock": 0})", R"({"adblock": null})"}) {
+    SCOPED_TRACE(settings_text);
+    EXPECT_EQ(compose_for(settings_text), expected);
+  }
+}
+
+TEST(PageScriptAssemblerTest, AmoledThemeOnlyForTheJsonBooleanTrue) {
+  const std::string with_theme =
+      framed("EARLY();", guarded("BASE();") + guarded("ADS();") + guarded("AMOLED();") +
+                             guarded("window._LUMERA_FILTERS = [];"));
+  const std::string without_theme = framed(
+      "EARLY();", guarded("BASE();") + guarded("ADS();") + guarded("window._LUMERA_FILTERS = [];"));
+  EXPECT_EQ(compose_for(R"({"amoled_black": true})"), with_theme);
+  EXPECT_EQ(compose_for(R"({"amoled_black": "true"})"), without_theme);
+  EXPECT_EQ(compose_for(R"({"amoled_black": 1})"), without_theme);
+}
+
+TEST(PageScriptAssemblerTest, FilterKeysFollowTheTableOrderNotTheFileOrder) {
+  const std::string expected = framed(
+      "",
+      guarded("BASE();") + guarded("AMOLED();") +
+          guarded(R"(window._LUMERA_FILTERS = ["groups","pymk","reels","stories","suggested"];)"));
+  EXPECT_EQ(compose_for(R"({"hide_suggested": true, "hide_stories": true, "hide_reels": true,
+                            "hide_pymk": true, "hide_groups": true, "adblock": false,
+                            "amoled_black": true})"),
+            expected);
+}
+
+TEST(PageScriptAssemblerTest, OnlyTrueFilterSettingsBecomeKeys) {
+  const std::string expected =
+      framed("EARLY();", guarded("BASE();") + guarded("ADS();") +
+                             guarded(R"(window._LUMERA_FILTERS = ["pymk","suggested"];)"));
+  EXPECT_EQ(compose_for(R"({"hide_suggested": true, "hide_stories": "true", "hide_reels": false,
+                            "hide_pymk": true, "hide_groups": 1})"),
+            expected);
+}
+
+TEST(PageScriptAssemblerTest, VersionTextCarriesPreReleaseAndBuild) {
+  const std::string script =
+      short_text_assembler().compose(nlohmann::json::object(), web::Version{1, 10, 0, "rc.1", "7"});
+  EXPECT_EQ(script.rfind("\n                window._LUMERA_VERSION = \"1.10.0-rc.1+7\";\n\n", 0),
+            0u);
+}
+
+TEST(PageScriptAssemblerTest, EmbeddedTextsSitWhereTheSettingsPutThem) {
+  const PageScriptAssembler assembler;
+  const auto all_on = services::parse_settings_text(R"({"amoled_black": true})");
+  const std::string script = assembler.compose(all_on, kVersion);
+
+  const std::string early = "\n                " +
+                            std::string(scripts::early_request_blocking_script()) +
+                            " // Early Network Block\n\n";
+  EXPECT_NE(script.find(early), std::string::npos);
+
+  const auto base_at = script.find(guarded(std::string(scripts::base_script())));
+  const auto ads_at = script.find(guarded(std::string(scripts::ad_removal_script())));
+  const auto amoled_at = script.find(guarded(std::string(scripts::amoled_theme_script())));
+  const auto filters_at = script.find(guarded("window._LUMERA_FILTERS = [];"));
+  ASSERT_NE(base_at, std::string::npos);
+  ASSERT_NE(ads_at, std::string::npos);
+  ASSERT_NE(amoled_at, std::string::npos);
+  ASSERT_NE(filters_at, std::string::npos);
+  EXPECT_LT(early.size(), base_at);
+  EXPECT_LT(base_at, ads_at);
+  EXPECT_LT(ads_at, amoled_at);
+  EXPECT_LT(amoled_at, filters_at);
+
+  const std::string ads_off =
+      assembler.compose(services::parse_settings_text(R"({"adblock": false})"), kVersion);
+  EXPECT_EQ(ads_off.find(std::string(scripts::ad_removal_script())), std::string::npos);
+  EXPECT_EQ(ads_off.find(std::string(scripts::early_request_blocking_script())), std::string::npos);
+  EXPECT_EQ(ads_off.find(std::string(scripts::amoled_theme_script())), std::string::npos);
+  EXPECT_NE(ads_off.find("\n                 // Early Network Block\n"), std::string::npos);
+}
+
+TEST(PageScriptAssemblerTest, EmbeddedTextsAreTheWholeFilesWithoutTrailingLineBreaks) {
+  for (const auto text : {scripts::early_request_blocking_script(), scripts::base_script(),
+                          scripts::ad_removal_script(), scripts::amoled_theme_script()}) {
+    ASSERT_FALSE(text.empty());
+    EXPECT_NE(text.back(), '\n');
+    EXPECT_EQ(text.find('\0'), std::string_view::npos);
+  }
+  EXPECT_NE(scripts::base_script().find("window.isDesktopMode"), std::string_view::npos);
+  EXPECT_NE(scripts::base_script().find("Meta AI"), std::string_view::npos);
+}
+
+}  // namespace
+}  // namespace lumera::app
