@@ -6,6 +6,7 @@
 #include "app/main_window_operations.hpp"
 #include "app/permissions.hpp"
 #include "app/setup_step.hpp"
+#include "resources/default_window_icon.hpp"
 #include "services/context_menu_state.hpp"
 
 namespace lumera::app {
@@ -28,6 +29,7 @@ shell::Identity identity() {
   identity.product_name = std::string(kProductName);
   identity.identifier = std::string(kIdentifier);
   identity.version = application_version();
+  identity.default_window_icon_rgba = resources::default_window_icon_rgba();
   return identity;
 }
 

@@ -13,7 +13,7 @@ packages=(
   nlohmann-json3-dev libidn2-dev
   libayatana-appindicator3-dev libkeybinder-3.0-dev
   libgtest-dev googletest libgmock-dev libbenchmark-dev
-  librsvg2-bin
+  librsvg2-bin desktop-file-utils appstream
   chromium
   python3 openssl
   xvfb xauth dbus dbus-x11 xdotool imagemagick x11-utils
