@@ -4,25 +4,18 @@
 
 #include "app/identity.hpp"
 #include "app/main_window_operations.hpp"
+#include "app/page_script_assembler.hpp"
 #include "app/resize_reload.hpp"
 #include "app/site_selection.hpp"
 #include "services/settings_store.hpp"
 
 namespace lumera::app {
-namespace {
-
-std::string compose_page_script(const nlohmann::json&) {
-  return "\n                window._LUMERA_VERSION = \"" + application_version().to_string() +
-         "\";\n";
-}
-
-}  // namespace
 
 shell::Status run_setup_step(shell::Application& app) {
   const services::SettingsStore store(app.known_folder(shell::KnownFolder::RoamingAppData));
   const auto settings = store.read_settings();
   const bool resizable = services::settings_flag(settings, "unlock_resize", false);
-  auto script = compose_page_script(settings);
+  auto script = PageScriptAssembler().compose(settings, application_version());
   const auto site = select_site(services::settings_flag(settings, "desktop_layout", false));
 
   shell::WindowOptions options;
