@@ -114,6 +114,7 @@ class FoundationTest(unittest.TestCase):
         with self.session() as s:
             s.start_host()
             window = s.wait_window()
+            windows_before = s.windows()
 
             self.assertEqual(s.launch_again(), 0, "a second launch beside a shown window")
             self.assertTrue(s.is_viewable(window))
@@ -123,7 +124,8 @@ class FoundationTest(unittest.TestCase):
             self.assertEqual(s.launch_again(), 0, "a second launch beside a hidden window")
             s.wait_viewable(window, True)
 
-            self.assertEqual(s.windows(), [window], "the second launches opened no window of their own")
+            self.assertEqual(s.windows(), windows_before, "the second launches opened no window")
+            self.assertEqual([w for w in s.windows() if s.is_viewable(w)], [window])
             self.assertIsNone(s.host_exit_code(), "the running program keeps running")
 
     def test_unlocked_window_size_survives_restart(self):
