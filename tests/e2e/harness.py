@@ -24,6 +24,7 @@ import tempfile
 import time
 
 from fixture_server import FIXTURE_HOSTS, FixtureServer
+from x11_close import request_close
 
 E2E_FOLDER = os.path.dirname(os.path.abspath(__file__))
 REPOSITORY = os.path.dirname(os.path.dirname(E2E_FOLDER))
@@ -316,6 +317,15 @@ class Session:
         """The running host's exit code, or None while it runs."""
         return self.host.poll() if self.host is not None else None
 
+    def wait_host_exit(self, timeout=20):
+        """Waits for the running host to end by itself and gives its exit code."""
+        try:
+            code = self.host.wait(timeout=timeout)
+        except subprocess.TimeoutExpired:
+            raise TimeoutError(f"the test host still ran after {timeout} s") from None
+        self.stop_host()
+        return code
+
     def launch_again(self, timeout=30):
         """Starts a second program in the same environment and waits for it to end.
 
@@ -396,6 +406,10 @@ class Session:
 
     def resize(self, window, width, height):
         self._x("xdotool", "windowsize", str(window), str(width), str(height))
+
+    def close_window(self, window):
+        """Asks the window to close, as a window manager's close button would."""
+        request_close(self.display, window)
 
     def screenshot(self, name, window=None):
         """Saves the window (or the whole screen) as `<name>.png` among the artifacts."""

@@ -128,6 +128,15 @@ class FoundationTest(unittest.TestCase):
             self.assertEqual([w for w in s.windows() if s.is_viewable(w)], [window])
             self.assertIsNone(s.host_exit_code(), "the running program keeps running")
 
+    def test_closing_window_ends_program(self):
+        with self.session() as s:
+            s.start_host()
+            window = s.wait_window()
+            s.wait_report(kind="loaded", host="m.facebook.com")
+            s.close_window(window)
+            self.assertEqual(s.wait_host_exit(), 0)
+            self.assertTrue(os.path.isfile(s.window_state_path), "the window's state is kept on close")
+
     def test_unlocked_window_size_survives_restart(self):
         resized = (600, 900)
         with self.session({"unlock_resize": True}) as s:
