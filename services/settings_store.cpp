@@ -1,12 +1,11 @@
 #include "services/settings_store.hpp"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
-#include <fstream>
-#include <iterator>
 #include <random>
 #include <system_error>
 
@@ -51,12 +50,24 @@ std::filesystem::path SettingsStore::settings_path() const {
 }
 
 std::string SettingsStore::read_settings_text() const {
-  std::ifstream file(settings_path(), std::ios::binary);
-  if (!file.is_open()) return std::string(kEmptySettings);
-  std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-  // A folder opens as a stream on Linux but fails on the first read.
-  if (file.bad() || (file.fail() && !file.eof())) return std::string(kEmptySettings);
-  if (!web::is_valid_utf8(text)) return std::string(kEmptySettings);
+  const int fd = ::open(settings_path().c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return std::string(kEmptySettings);
+  std::string text;
+  struct stat info {};
+  bool readable = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+  char buffer[16384];
+  while (readable) {
+    const ssize_t count = ::read(fd, buffer, sizeof buffer);
+    if (count == 0) break;
+    if (count < 0) {
+      if (errno == EINTR) continue;
+      readable = false;
+      break;
+    }
+    text.append(buffer, static_cast<std::size_t>(count));
+  }
+  ::close(fd);
+  if (!readable || !web::is_valid_utf8(text)) return std::string(kEmptySettings);
   return text;
 }
 
