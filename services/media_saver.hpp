@@ -1,0 +1,42 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace lumera::services {
+
+// What saving media needs from the system, injected so that it can be replaced in tests.
+struct MediaSaverEnvironment {
+  // The user's downloads folder; empty when it cannot be resolved.
+  std::function<std::optional<std::filesystem::path>()> downloads_folder;
+  // Whole seconds since 1970-01-01 00:00:00 UTC; empty when the clock is set before then.
+  std::function<std::optional<std::int64_t>()> unix_seconds;
+  // Shows a folder in the system's file manager; failures are the opener's to swallow.
+  std::function<void(const std::string& folder)> open_folder;
+};
+
+// The file extension for a blob's MIME type, decided on the exact, case-sensitive text: png,
+// gif, webp, mp4 and webm for their image and video types, mp4 for any other video, and jpg for
+// everything else.
+std::string_view extension_for_mime(std::string_view mime_type);
+
+// "lumera_<seconds>.<extension>" for the first choice; later choices, used when a name is
+// already taken, add "_2", "_3" and so on before the dot.
+std::string media_file_name(std::int64_t unix_seconds, std::string_view extension, int choice = 1);
+
+// The system clock as whole seconds since the Unix epoch, or empty before 1970.
+std::optional<std::int64_t> system_unix_seconds();
+
+// Decodes the Base64 payload of a data URL (the text after its last comma, or the whole text
+// without one), writes it as a new file in the downloads folder and then opens that folder.
+// A file already there is never replaced: the next free name is taken instead. A clock before
+// 1970 counts as second 0. Nothing is written or opened when the payload is not strict Base64
+// or the folder cannot be resolved, and a failed write leaves no file behind and opens nothing.
+void save_media(std::string_view base64_data, std::string_view mime_type,
+                const MediaSaverEnvironment& environment);
+
+}  // namespace lumera::services
