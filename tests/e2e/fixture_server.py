@@ -154,7 +154,7 @@ class _Handler(http.server.BaseHTTPRequestHandler):
         fixture = self.server.fixture
         if self.tunnel_host is not None or port != "443" or host not in fixture.hosts:
             fixture.log_request(self.command, "https", host or self.path, "", 502, self.headers)
-            self._send_plain(502, f"The fixture server does not serve {self.path}.\n", close=True)
+            self._send(*_plain(502, f"The fixture server does not serve {self.path}.\n", close=True))
             return
         self.send_response(200, "Connection established")
         self.end_headers()
@@ -204,21 +204,21 @@ class _Handler(http.server.BaseHTTPRequestHandler):
         target = self._target()
         fixture = self.server.fixture
         if target is None:
-            fixture.log_request(self.command, "", "", self.path, 400, self.headers)
-            self._send_plain(400, f"Unusable request target {self.path}.\n", close=True)
-            return
-        scheme, host, path = target
-        if host not in fixture.hosts:
-            fixture.log_request(self.command, scheme, host, path, 502, self.headers)
-            self._send_plain(502, f"The fixture server does not serve {host}.\n")
-            return
-
-        route = urllib.parse.urlsplit(path).path
-        if route == REPORT_PATH:
-            status = self._take_report(scheme, host, path, body)
+            scheme, host, path = "", "", self.path
+            answer = _plain(400, f"Unusable request target {self.path}.\n", close=True)
         else:
-            status = self._send_file(host, route)
-        fixture.log_request(self.command, scheme, host, path, status, self.headers)
+            scheme, host, path = target
+            route = urllib.parse.urlsplit(path).path
+            if host not in fixture.hosts:
+                answer = _plain(502, f"The fixture server does not serve {host}.\n")
+            elif route == REPORT_PATH:
+                answer = self._take_report(scheme, host, path, body)
+            else:
+                answer = self._file_answer(host, route)
+        # Logged before the answer goes out, so that a client holding the answer finds the
+        # request in the log.
+        fixture.log_request(self.command, scheme, host, path, answer[0], self.headers)
+        self._send(*answer)
 
     def _read_body(self):
         if self.headers.get("Transfer-Encoding", "").lower() == "chunked":
@@ -235,51 +235,39 @@ class _Handler(http.server.BaseHTTPRequestHandler):
         length = int(self.headers.get("Content-Length") or 0)
         return self.rfile.read(length) if length > 0 else b""
 
-    # Answers -------------------------------------------------------------------------
+    # Answers: (status, body bytes, header pairs, whether to close the connection) ------
 
     def _take_report(self, scheme, host, path, body):
         if self.command == "OPTIONS":
-            self._send(204, b"", [("Access-Control-Allow-Methods", "POST"),
-                                  ("Access-Control-Allow-Headers", "Content-Type")])
-            return 204
+            return 204, b"", [("Access-Control-Allow-Methods", "POST"),
+                              ("Access-Control-Allow-Headers", "Content-Type")], False
         if self.command != "POST":
-            self._send_plain(405, "Reports are posted.\n")
-            return 405
+            return _plain(405, "Reports are posted.\n")
         try:
             parsed = json.loads(body.decode("utf-8"))
         except (UnicodeDecodeError, json.JSONDecodeError) as error:
-            self._send_plain(400, f"A report is one JSON document: {error}\n")
-            return 400
+            return _plain(400, f"A report is one JSON document: {error}\n")
         headers = {name.lower(): value for name, value in self.headers.items()}
         self.server.fixture.add_report(Report(scheme, host, path, headers, parsed))
-        self._send(204, b"", [])
-        return 204
+        return 204, b"", [], False
 
-    def _send_file(self, host, route):
+    def _file_answer(self, host, route):
         fixture = self.server.fixture
         relative = posixpath.normpath(urllib.parse.unquote(route))
         if route.endswith("/"):
             relative = posixpath.join(relative, "index.html")
         relative = relative.lstrip("/")
         if relative.startswith("..") or "\x00" in relative:
-            self._send_plain(400, f"Path {route} leaves the fixture folder.\n")
-            return 400
+            return _plain(400, f"Path {route} leaves the fixture folder.\n")
         file_path = os.path.join(fixture.folder, host, relative)
         if os.path.isdir(file_path):
             file_path = os.path.join(file_path, "index.html")
         if not os.path.isfile(file_path) or file_path.endswith(".headers"):
-            self._send_plain(404, f"No fixture file for {host}{route}.\n")
-            return 404
+            return _plain(404, f"No fixture file for {host}{route}.\n")
         status, extra = read_sidecar_headers(file_path)
         with open(file_path, "rb") as content:
             data = content.read()
-        headers = [("Content-Type", content_type_for(file_path))] + extra
-        status = status or 200
-        self._send(status, data, headers)
-        return status
-
-    def _send_plain(self, status, text, close=False):
-        self._send(status, text.encode("utf-8"), [("Content-Type", "text/plain; charset=utf-8")], close)
+        return status or 200, data, [("Content-Type", content_type_for(file_path))] + extra, False
 
     def _send(self, status, data, headers, close=False):
         self.send_response(status)
@@ -294,6 +282,10 @@ class _Handler(http.server.BaseHTTPRequestHandler):
         if self.command != "HEAD":
             self.wfile.write(data)
         self.wfile.flush()
+
+
+def _plain(status, text, close=False):
+    return status, text.encode("utf-8"), [("Content-Type", "text/plain; charset=utf-8")], close
 
 
 class _ThreadingServer(socketserver.ThreadingMixIn, http.server.HTTPServer):

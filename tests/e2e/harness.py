@@ -378,6 +378,15 @@ class Session:
         what = "shown" if viewable else "hidden"
         wait_until(lambda: self.is_viewable(window) == viewable, timeout, f"window {window} to be {what}")
 
+    def focused_window(self):
+        """The window that has the keyboard focus, or None (no window, or the pointer root)."""
+        found = self._x("xdotool", "getwindowfocus", check=False).stdout.strip()
+        return int(found) if found.isdigit() else None
+
+    def wait_focused(self, window, timeout=10):
+        wait_until(lambda: self.focused_window() == window, timeout,
+                   f"window {window} to have the keyboard focus (now {self.focused_window()})")
+
     def geometry(self, window):
         """The window's position and size in pixels: (x, y, width, height)."""
         values = dict(line.split("=", 1) for line in

@@ -108,6 +108,8 @@ class FoundationTest(unittest.TestCase):
             for shown_after in (False, True, False, True):
                 s.key("F10")
                 s.wait_viewable(window, shown_after)
+                if shown_after:
+                    s.wait_focused(window)
             self.assertIsNone(s.host_exit_code(), "toggling never ends the program")
 
     def test_second_launch_reveals_running_window_and_exits(self):
@@ -123,6 +125,7 @@ class FoundationTest(unittest.TestCase):
             s.wait_viewable(window, False)
             self.assertEqual(s.launch_again(), 0, "a second launch beside a hidden window")
             s.wait_viewable(window, True)
+            s.wait_focused(window)
 
             self.assertEqual(s.windows(), windows_before, "the second launches opened no window")
             self.assertEqual([w for w in s.windows() if s.is_viewable(w)], [window])
