@@ -162,6 +162,8 @@ class _Handler(http.server.BaseHTTPRequestHandler):
         try:
             tls = fixture.tls_context.wrap_socket(self.connection, server_side=True)
         except (ssl.SSLError, OSError):
+            # Logged as 525 ("TLS handshake failed"): typically the client refused the certificate.
+            fixture.log_request(self.command, "https", host, "", 525, self.headers)
             self.close_connection = True
             return
         # From here on the same handler reads requests from inside the tunnel.

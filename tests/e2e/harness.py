@@ -99,12 +99,14 @@ class Session:
     """One private desktop with the fixture site and the test host. See the module text."""
 
     def __init__(self, fixtures, settings=None, name="session", hosts=FIXTURE_HOSTS,
-                 screen="1280x1400x24"):
+                 trusted_hosts=None, screen="1280x1400x24"):
         self.fixtures = fixtures if os.path.isabs(fixtures) else os.path.join(E2E_FOLDER, fixtures)
         if not os.path.isdir(self.fixtures):
             raise FileNotFoundError(f"no fixture folder {self.fixtures}")
         self.initial_settings = settings
         self.hosts = tuple(hosts)
+        # The hosts for which the program accepts the fixture certificate; all by default.
+        self.trusted_hosts = tuple(hosts if trusted_hosts is None else trusted_hosts)
         self.screen = screen
         self.artifacts = os.path.join(artifacts_root(), re.sub(r"[^\w.-]+", "_", name))
         self.sandbox = None
@@ -284,7 +286,7 @@ class Session:
     def host_arguments(self):
         arguments = [test_host_path(), "--sandbox", self.sandbox, "--proxy", self.server.proxy_url,
                      "--certificate", self.server.certificate]
-        for host in self.hosts:
+        for host in self.trusted_hosts:
             arguments += ["--trust-host", host]
         return arguments
 

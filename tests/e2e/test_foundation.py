@@ -6,6 +6,7 @@ import json
 import os
 import unittest
 
+from fixture_server import FIXTURE_HOSTS
 from harness import DESKTOP_USER_AGENT, MOBILE_USER_AGENT, Session, png_size, wait_until
 
 FIXTURES = "sites/foundation"
@@ -84,6 +85,17 @@ class FoundationTest(unittest.TestCase):
                 self.assertNotIn(other, {entry["host"] for entry in s.server.requests()})
                 with open(s.settings_path, "rb") as file:
                     self.assertEqual(file.read(), written, "the program never rewrites the settings file")
+
+    def test_certificate_is_trusted_only_for_listed_hosts(self):
+        # The fixture certificate names www.facebook.com too, but the program is not told to
+        # trust it there: its ordinary certificate check must refuse the connection.
+        trusted = [host for host in FIXTURE_HOSTS if host != "www.facebook.com"]
+        with Session(fixtures=FIXTURES, settings={"desktop_layout": True}, name=self.id(),
+                     trusted_hosts=trusted) as s:
+            s.start_host()
+            s.wait_request(lambda entry: entry["host"] == "www.facebook.com" and entry["status"] == 525)
+            self.assertEqual([entry for entry in s.server.requests() if entry["method"] != "CONNECT"], [])
+            self.assertEqual(s.server.reports(), [])
 
     def test_cookies_survive_restart(self):
         with self.session() as s:
