@@ -58,15 +58,24 @@ void store_group(unsigned char* out, std::uint32_t bytes) {
 }  // namespace
 
 std::optional<std::vector<unsigned char>> decode_base64(std::string_view text) {
-  if (text.size() % 4 != 0) return std::nullopt;
-  if (text.empty()) return std::vector<unsigned char>();
+  std::vector<unsigned char> out;
+  if (!decode_base64_into(text, out)) return std::nullopt;
+  return out;
+}
+
+bool decode_base64_into(std::string_view text, std::vector<unsigned char>& out) {
+  if (text.size() % 4 != 0) return false;
+  if (text.empty()) {
+    out.clear();
+    return true;
+  }
 
   const auto* in = reinterpret_cast<const unsigned char*>(text.data());
   const std::size_t groups = text.size() / 4;
   const std::size_t padding = text[text.size() - 1] != '='   ? 0
                               : text[text.size() - 2] != '=' ? 1
                                                              : 2;
-  std::vector<unsigned char> out(groups * 3 - padding);
+  out.resize(groups * 3 - padding);
   unsigned char* write = out.data();
 
   // Every group but the last holds four alphabet characters.
@@ -92,26 +101,26 @@ std::optional<std::vector<unsigned char>> decode_base64(std::string_view text) {
     in += 4;
     write += 3;
   }
-  if (seen & invalid) return std::nullopt;
+  if (seen & invalid) return false;
 
   // The last group may end in padding, and the bits the padding cuts off must be zero.
   if (padding == 0) {
     const std::uint32_t bytes = decode_group(in);
-    if (bytes & invalid) return std::nullopt;
+    if (bytes & invalid) return false;
     store_group(write, bytes);
-    return out;
+    return true;
   }
   const std::uint32_t first = tables.position[0][in[0]] | tables.position[1][in[1]];
   if (padding == 2) {
-    if ((first & invalid) || (first & 0xFF00)) return std::nullopt;
+    if ((first & invalid) || (first & 0xFF00)) return false;
     write[0] = static_cast<unsigned char>(first);
-    return out;
+    return true;
   }
   const std::uint32_t bytes = first | tables.position[2][in[2]];
-  if ((bytes & invalid) || (bytes & 0xFF0000)) return std::nullopt;
+  if ((bytes & invalid) || (bytes & 0xFF0000)) return false;
   write[0] = static_cast<unsigned char>(bytes);
   write[1] = static_cast<unsigned char>(bytes >> 8);
-  return out;
+  return true;
 }
 
 }  // namespace lumera::web

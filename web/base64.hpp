@@ -12,4 +12,9 @@ namespace lumera::web {
 // alphabet included, is refused. The empty text decodes to no bytes.
 std::optional<std::vector<unsigned char>> decode_base64(std::string_view text);
 
+// The same decoding into `out`, resized to the decoded length and reusing its storage when that
+// is large enough, for callers that decode repeatedly. On false the content of `out` is
+// unspecified.
+bool decode_base64_into(std::string_view text, std::vector<unsigned char>& out);
+
 }  // namespace lumera::web

@@ -61,6 +61,16 @@ TEST(Base64, RoundTripsEveryLengthAndByteValue) {
   EXPECT_EQ(decode_base64(encode(all)), all);
 }
 
+TEST(Base64, DecodingIntoAReusedBufferGivesExactlyTheNewBytes) {
+  std::vector<unsigned char> buffer;
+  for (const std::size_t length : {40u, 7u, 0u, 1u, 64u, 2u}) {
+    std::vector<unsigned char> bytes(length);
+    for (std::size_t i = 0; i < length; ++i) bytes[i] = static_cast<unsigned char>(length + i);
+    ASSERT_TRUE(lumera::web::decode_base64_into(encode(bytes), buffer)) << length;
+    EXPECT_EQ(buffer, bytes) << length;
+  }
+}
+
 TEST(Base64, RefusesAnythingButCanonicalStandardBase64) {
   const std::vector<std::pair<std::string, std::string>> cases = {
       {"Zg", "missing padding"},
