@@ -143,7 +143,7 @@ export const urlCases = [
   ['foo:/.//p'],
   ['foo://host:1/p'],
   ['sc://ñ.test/'],
-  ['non-spec:/..//p'],
+  ['other:/..//p'],
   ['a+b-c.d://x/'],
   ['1foo://x/'],
   // Paths, queries and fragments.
