@@ -4,6 +4,7 @@
 
 #include "app/identity.hpp"
 #include "app/main_window_operations.hpp"
+#include "app/navigation_policy.hpp"
 #include "app/page_script_assembler.hpp"
 #include "app/resize_reload.hpp"
 #include "app/site_selection.hpp"
@@ -18,6 +19,12 @@ shell::Status run_setup_step(shell::Application& app) {
   auto script = PageScriptAssembler().compose(settings, application_version());
   const auto site = select_site(services::settings_flag(settings, "desktop_layout", false));
 
+  if (!web::Url::parse(site.start_address)) {
+    return shell::Status::failure("the start address " + std::string(site.start_address) +
+                                  " is not a valid address");
+  }
+
+  const NavigationPolicy policy(app);
   shell::WindowOptions options;
   options.label = std::string(kMainWindowLabel);
   options.title = std::string(kWindowTitle);
@@ -27,7 +34,10 @@ shell::Status run_setup_step(shell::Application& app) {
   options.inner_size = {kWindowWidth, kWindowHeight};
   options.resizable = resizable;
   options.maximizable = resizable;
-  options.navigation_callback = [](const std::string&) { return shell::NavigationDecision::Allow; };
+  options.navigation_callback = [policy](const std::string& url) { return policy.decide(url); };
+  options.new_window_callback = [policy](const std::string& url) {
+    return policy.decide_new_window(url);
+  };
 
   std::string error;
   auto* window = app.create_window(options, error);

@@ -7,6 +7,7 @@
 #include "app/permissions.hpp"
 #include "app/setup_step.hpp"
 #include "resources/default_window_icon.hpp"
+#include "services/command_bridge.hpp"
 #include "services/context_menu_state.hpp"
 
 namespace lumera::app {
@@ -48,8 +49,12 @@ shell::ApplicationDefinition application_definition() {
       shell::OpenerFacility{},
       shell::GlobalShortcutFacility{"f10", on_shortcut},
   };
-  definition.command_handler = [context_menu](shell::Application&, const shell::CommandCall&,
-                                              const shell::Responder&) { return false; };
+  definition.commands = services::CommandBridge::declarations();
+  definition.command_handler = [bridge = services::CommandBridge(context_menu)](
+                                   shell::Application& app, const shell::CommandCall& call,
+                                   const shell::Responder& respond) {
+    return bridge.handle(app, call, respond);
+  };
   definition.setup = run_setup_step;
   definition.identity = identity();
   definition.capability = bridge_capability();

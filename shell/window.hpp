@@ -36,6 +36,9 @@ struct WindowOptions {
   bool resizable = true;
   bool maximizable = true;
   NavigationCallback navigation_callback;
+  // Consulted when a page asks for a new window (a link with target _blank, window.open). No
+  // window is ever opened: Allow loads the address in this window instead, Refuse drops it.
+  NavigationCallback new_window_callback;
 };
 
 // A native window hosting one webview. Program code never keeps one across events: it looks the
@@ -56,6 +59,7 @@ class Window {
   virtual Status set_resizable(bool resizable) = 0;
   virtual Status set_maximizable(bool maximizable) = 0;
   virtual std::optional<PhysicalSize> outer_size() const = 0;
+  // Sets the outer size, frame included, so that setting the size just read changes nothing.
   virtual Status set_size(PhysicalSize size) = 0;
 
   // Queues a script for the top-level document; its result is not awaited.

@@ -13,6 +13,7 @@
 #include <variant>
 
 #include "shell/autostart_entry.hpp"
+#include "shell/command_dispatcher.hpp"
 #include "shell/gtk/log_writer.hpp"
 #include "shell/gtk/main_loop_task.hpp"
 #include "shell/gtk/web_window.hpp"
@@ -76,6 +77,7 @@ class GtkShell final : public shell::WindowShell, public shell::Application {
 
   GtkShellOptions options_;
   shell::ApplicationDefinition definition_;
+  std::optional<shell::CommandDispatcher> dispatcher_;
   GObjectPtr<GtkApplication> application_;
   std::vector<SignalConnection> application_signals_;
   GObjectPtr<WebKitWebContext> web_context_;
@@ -102,6 +104,7 @@ std::filesystem::path GtkShell::app_folder(const std::filesystem::path& base) co
 
 int GtkShell::run(shell::ApplicationDefinition definition) {
   definition_ = std::move(definition);
+  dispatcher_.emplace(definition_.capability, definition_.commands, definition_.command_handler);
 
   // A shortcut the shell cannot read stops the start before anything else happens.
   for (const auto& facility : definition_.facilities) {
@@ -361,6 +364,11 @@ shell::Window* GtkShell::create_window(const shell::WindowOptions& options, std:
   hooks.placement_changed = [this](WebWindow&) { schedule_placement_save(); };
   hooks.closing = [this](WebWindow&) { save_placements(); };
   hooks.destroyed = [this](WebWindow& window) { forget_window(window); };
+  hooks.bridge_call = [this, label = options.label](const std::string& page_url,
+                                                    const std::string& command,
+                                                    const nlohmann::json& arguments) {
+    return dispatcher_->dispatch(*this, {label, page_url, command, arguments});
+  };
   auto window = std::make_unique<WebWindow>(application_.get(), context, options, placement,
                                             std::move(hooks));
   auto* created = window.get();

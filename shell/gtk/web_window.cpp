@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "shell/gtk/bridge_scripts.hpp"
+
 namespace lumera::gtk {
 namespace {
 
@@ -15,6 +17,7 @@ WebWindow::WebWindow(GtkApplication* application, WebKitWebContext* context,
     : label_(options.label),
       hooks_(std::move(hooks)),
       navigation_callback_(options.navigation_callback),
+      new_window_callback_(options.new_window_callback),
       resizable_(options.resizable),
       maximizable_(options.maximizable) {
   window_ = GTK_WINDOW(gtk_application_window_new(application));
@@ -22,13 +25,7 @@ WebWindow::WebWindow(GtkApplication* application, WebKitWebContext* context,
   gtk_application_window_set_show_menubar(GTK_APPLICATION_WINDOW(window_), FALSE);
 
   auto content = GObjectPtr<WebKitUserContentManager>::adopt(webkit_user_content_manager_new());
-  if (!options.initialization_script.empty()) {
-    WebKitUserScript* script = webkit_user_script_new(
-        options.initialization_script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-        WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
-    webkit_user_content_manager_add_script(content.get(), script);
-    webkit_user_script_unref(script);
-  }
+  install_scripts(content.get(), options.initialization_script);
 
   auto settings = GObjectPtr<WebKitSettings>::adopt(webkit_settings_new());
   if (!options.user_agent.empty()) {
@@ -56,6 +53,65 @@ WebWindow::WebWindow(GtkApplication* application, WebKitWebContext* context,
 WebWindow::~WebWindow() {
   connections_.clear();
   if (window_ != nullptr) gtk_widget_destroy(GTK_WIDGET(window_));
+}
+
+void WebWindow::install_scripts(WebKitUserContentManager* content,
+                                const std::string& initialization_script) {
+  const std::string world(kBridgeWorld);
+  const std::string handler(kBridgeHandler);
+  const auto add = [content](std::string_view source, const char* world_name) {
+    const std::string text(source);
+    WebKitUserScript* script =
+        world_name == nullptr
+            ? webkit_user_script_new(text.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                     WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr)
+            : webkit_user_script_new_for_world(text.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START,
+                                               world_name, nullptr, nullptr);
+    webkit_user_content_manager_add_script(content, script);
+    webkit_user_script_unref(script);
+  };
+  // The bridge global exists before the program's own script runs.
+  add(kIsolatedWorldBridgeScript, world.c_str());
+  add(kMainWorldBridgeScript, nullptr);
+  if (!initialization_script.empty()) add(initialization_script, nullptr);
+
+  webkit_user_content_manager_register_script_message_handler_with_reply(content, handler.c_str(),
+                                                                         world.c_str());
+  const std::string signal = "script-message-with-reply-received::" + handler;
+  connections_.push_back(
+      Signal<gboolean(WebKitUserContentManager*, JSCValue*, WebKitScriptMessageReply*)>::connect(
+          content, signal.c_str(),
+          [this](WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply) {
+            return on_bridge_message(message, reply);
+          }));
+}
+
+gboolean WebWindow::on_bridge_message(JSCValue* message, WebKitScriptMessageReply* reply) {
+  const auto refuse = [reply](const std::string& error) {
+    webkit_script_message_reply_return_error_message(reply, error.c_str());
+    return TRUE;
+  };
+  if (web_view_ == nullptr || !hooks_.bridge_call) return refuse("the window is closing");
+  if (!jsc_value_is_string(message)) return refuse("malformed bridge call");
+  GCharPtr text(jsc_value_to_string(message));
+  const auto call = nlohmann::json::parse(text.get(), nullptr, false);
+  if (call.is_discarded() || !call.is_object() || !call.contains("command") ||
+      !call["command"].is_string() || !call.contains("args") || !call["args"].is_string()) {
+    return refuse("malformed bridge call");
+  }
+  const auto arguments = nlohmann::json::parse(call["args"].get<std::string>(), nullptr, false);
+  if (arguments.is_discarded()) return refuse("malformed bridge arguments");
+  const char* page = webkit_web_view_get_uri(web_view_);
+  const auto answer = hooks_.bridge_call(page != nullptr ? page : "",
+                                         call["command"].get<std::string>(), arguments);
+  if (!answer.accepted) return refuse(answer.error);
+  const auto value_text =
+      answer.value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+  auto value = GObjectPtr<JSCValue>::adopt(
+      jsc_value_new_string(jsc_value_get_context(message), value_text.c_str()));
+  webkit_script_message_reply_return_value(reply, value.get());
+  return TRUE;
 }
 
 void WebWindow::apply_placement(const shell::WindowPlacement& placement) {
@@ -103,6 +159,18 @@ void WebWindow::connect_signals() {
           [this](WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type) {
             return on_decide_policy(decision, type);
           }));
+  connections_.push_back(
+      Signal<gboolean(WebKitWebView*, WebKitLoadEvent, gchar*, GError*)>::connect(
+          web_view_, "load-failed", [](WebKitWebView*, WebKitLoadEvent, gchar*, GError* error) {
+            // A navigation the policy refused, or one replaced by the next, is no error to show:
+            // the window stays on its page.
+            const bool refused =
+                g_error_matches(error, WEBKIT_POLICY_ERROR,
+                                WEBKIT_POLICY_ERROR_FRAME_LOAD_INTERRUPTED_BY_POLICY_CHANGE);
+            const bool cancelled =
+                g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED);
+            return (refused || cancelled) ? TRUE : FALSE;
+          }));
   connections_.push_back(Signal<void(WebKitWebView*, WebKitWebProcessTerminationReason)>::connect(
       web_view_, "web-process-terminated",
       [](WebKitWebView*, WebKitWebProcessTerminationReason reason) {
@@ -110,16 +178,54 @@ void WebWindow::connect_signals() {
       }));
 }
 
+// WebKit does not tell a top-level navigation from a frame's when it asks about a navigation
+// action. Web addresses are therefore decided when the response arrives, where it does tell:
+// only the top-level document's response goes to the navigation callback, and frames (ads,
+// video embeds) load inside the page. Other schemes never reach a response, so they are
+// decided at the action, for every frame.
 gboolean WebWindow::on_decide_policy(WebKitPolicyDecision* decision,
                                      WebKitPolicyDecisionType type) {
-  if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION || !navigation_callback_) return FALSE;
-  auto* action = webkit_navigation_policy_decision_get_navigation_action(
-      WEBKIT_NAVIGATION_POLICY_DECISION(decision));
-  const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
-  if (uri == nullptr) return FALSE;
-  if (navigation_callback_(uri) == shell::NavigationDecision::Refuse) {
-    webkit_policy_decision_ignore(decision);
-    return TRUE;
+  switch (type) {
+    case WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION: {
+      if (!navigation_callback_) return FALSE;
+      auto* action = webkit_navigation_policy_decision_get_navigation_action(
+          WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+      const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+      if (uri == nullptr) return FALSE;
+      const std::string_view address(uri);
+      if (address.starts_with("http:") || address.starts_with("https:")) return FALSE;
+      if (navigation_callback_(uri) == shell::NavigationDecision::Refuse) {
+        webkit_policy_decision_ignore(decision);
+        return TRUE;
+      }
+      return FALSE;
+    }
+    case WEBKIT_POLICY_DECISION_TYPE_RESPONSE: {
+      auto* response = WEBKIT_RESPONSE_POLICY_DECISION(decision);
+      if (!navigation_callback_ ||
+          !webkit_response_policy_decision_is_main_frame_main_resource(response)) {
+        return FALSE;
+      }
+      const char* uri =
+          webkit_uri_request_get_uri(webkit_response_policy_decision_get_request(response));
+      if (uri == nullptr) return FALSE;
+      if (navigation_callback_(uri) == shell::NavigationDecision::Refuse) {
+        webkit_policy_decision_ignore(decision);
+        return TRUE;
+      }
+      return FALSE;
+    }
+    case WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION: {
+      auto* action = webkit_navigation_policy_decision_get_navigation_action(
+          WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+      const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+      webkit_policy_decision_ignore(decision);
+      if (uri != nullptr && new_window_callback_ &&
+          new_window_callback_(uri) == shell::NavigationDecision::Allow) {
+        webkit_web_view_load_uri(web_view_, uri);
+      }
+      return TRUE;
+    }
   }
   return FALSE;
 }

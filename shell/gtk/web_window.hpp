@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "shell/command_dispatcher.hpp"
 #include "shell/gtk/gobject_ptr.hpp"
 #include "shell/window.hpp"
 #include "shell/window_state.hpp"
@@ -25,6 +26,10 @@ class WebWindow : public shell::Window {
     std::function<void(WebWindow&)> closing;
     // The native window is gone; the object may be released once this returns.
     std::function<void(WebWindow&)> destroyed;
+    // A bridge call from the top-level document, with the address the web view shows.
+    std::function<shell::BridgeAnswer(const std::string& page_url, const std::string& command,
+                                      const nlohmann::json& arguments)>
+        bridge_call;
   };
 
   // Builds the window and its web view and starts loading `options.url`. Nothing is shown until
@@ -59,12 +64,15 @@ class WebWindow : public shell::Window {
   void apply_window_functions();
   void on_configure();
   void on_window_state(GdkEventWindowState* event);
+  void install_scripts(WebKitUserContentManager* content, const std::string& initialization_script);
   gboolean on_decide_policy(WebKitPolicyDecision* decision, WebKitPolicyDecisionType type);
+  gboolean on_bridge_message(JSCValue* message, WebKitScriptMessageReply* reply);
   void emit(const shell::WindowEvent& event);
 
   std::string label_;
   Hooks hooks_;
   shell::NavigationCallback navigation_callback_;
+  shell::NavigationCallback new_window_callback_;
   GtkWindow* window_ = nullptr;        // owned by GTK's list of toplevels until destroyed
   WebKitWebView* web_view_ = nullptr;  // owned by the window
   std::vector<SignalConnection> connections_;

@@ -1,0 +1,65 @@
+#include "app/navigation_policy.hpp"
+
+#include <array>
+
+#include "app/permissions.hpp"
+#include "services/link_cleaning.hpp"
+
+namespace lumera::app {
+namespace {
+
+constexpr std::string_view kRedirectPath = "/l.php";
+constexpr std::array<std::string_view, 3> kAppDeepLinkSchemes = {"fb", "intent", "android-app"};
+
+bool is_web(const web::Url& url) { return url.scheme() == "http" || url.scheme() == "https"; }
+
+bool is_domain_or_subdomain(std::string_view host, std::string_view domain) {
+  return host == domain || (host.size() > domain.size() && host.ends_with(domain) &&
+                            host[host.size() - domain.size() - 1] == '.');
+}
+
+}  // namespace
+
+bool passes_first_party_host_test(std::string_view host) {
+  return is_domain_or_subdomain(host, kFirstPartyDomainSuffix) ||
+         is_domain_or_subdomain(host, kMessagingDomainSuffix);
+}
+
+shell::NavigationDecision NavigationPolicy::decide(const web::Url& target) const {
+  if (target.path() == kRedirectPath) {
+    hand_off(target);
+    return shell::NavigationDecision::Refuse;
+  }
+  for (const auto scheme : kAppDeepLinkSchemes) {
+    if (target.scheme() == scheme) return shell::NavigationDecision::Refuse;
+  }
+  if (is_web(target)) {
+    if (target.host() && passes_first_party_host_test(*target.host())) {
+      return shell::NavigationDecision::Allow;
+    }
+    hand_off(target);
+    return shell::NavigationDecision::Refuse;
+  }
+  return shell::NavigationDecision::Allow;
+}
+
+shell::NavigationDecision NavigationPolicy::decide(std::string_view target) const {
+  const auto url = web::Url::parse(target);
+  // The webview only navigates to addresses it could parse; anything else is left to it.
+  if (!url) return shell::NavigationDecision::Allow;
+  return decide(*url);
+}
+
+shell::NavigationDecision NavigationPolicy::decide_new_window(std::string_view target) const {
+  const auto url = web::Url::parse(target);
+  if (!url || !is_web(*url)) return shell::NavigationDecision::Refuse;
+  return decide(*url);
+}
+
+void NavigationPolicy::hand_off(const web::Url& target) const {
+  const auto cleaned = services::clean_external_url(target.href());
+  const auto url = web::Url::parse(cleaned);
+  if (url && is_web(*url)) (void)app_.open_with_default_handler(cleaned);
+}
+
+}  // namespace lumera::app

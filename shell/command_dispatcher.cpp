@@ -1,0 +1,111 @@
+#include "shell/command_dispatcher.hpp"
+
+#include <algorithm>
+
+#include "web/url.hpp"
+
+namespace lumera::shell {
+namespace {
+
+bool host_matches(std::string_view host, std::string_view pattern) {
+  if (pattern.starts_with("*.")) {
+    const auto domain = pattern.substr(2);
+    return host.size() > domain.size() + 1 && host.ends_with(domain) &&
+           host[host.size() - domain.size() - 1] == '.';
+  }
+  return host == pattern;
+}
+
+const char* type_name(ArgumentType type) {
+  switch (type) {
+    case ArgumentType::String:
+      return "a string";
+    case ArgumentType::Boolean:
+      return "a boolean";
+    case ArgumentType::StringOrNull:
+      return "a string or null";
+  }
+  return "a value";
+}
+
+bool has_type(const nlohmann::json* value, ArgumentType type) {
+  switch (type) {
+    case ArgumentType::String:
+      return value != nullptr && value->is_string();
+    case ArgumentType::Boolean:
+      return value != nullptr && value->is_boolean();
+    case ArgumentType::StringOrNull:
+      return value == nullptr || value->is_string() || value->is_null();
+  }
+  return false;
+}
+
+BridgeAnswer refuse(std::string error) { return {false, nullptr, std::move(error)}; }
+
+}  // namespace
+
+CommandDispatcher::CommandDispatcher(Capability capability,
+                                     std::vector<CommandDeclaration> commands,
+                                     CommandHandler handler)
+    : capability_(std::move(capability)),
+      commands_(std::move(commands)),
+      handler_(std::move(handler)) {}
+
+bool CommandDispatcher::admits(std::string_view window_label, std::string_view page_url) const {
+  if (std::ranges::find(capability_.windows, window_label) == capability_.windows.end()) {
+    return false;
+  }
+  const auto url = web::Url::parse(page_url);
+  if (!url || !url->host()) return false;
+  return std::ranges::any_of(capability_.origins, [&](const OriginPattern& origin) {
+    return url->scheme() == origin.scheme && !url->port() &&
+           host_matches(*url->host(), origin.host);
+  });
+}
+
+bool CommandDispatcher::granted(std::string_view command) const {
+  bool allowed = false;
+  for (const auto& identifier : capability_.granted) {
+    const auto permission = std::ranges::find_if(
+        capability_.permissions, [&](const Permission& p) { return p.identifier == identifier; });
+    if (permission == capability_.permissions.end() || permission->command != command) continue;
+    if (permission->effect == PermissionEffect::Deny) return false;
+    allowed = true;
+  }
+  return allowed;
+}
+
+BridgeAnswer CommandDispatcher::dispatch(Application& app, const BridgeCall& call) const {
+  if (!admits(call.window_label, call.page_url)) {
+    return refuse("command " + call.command + " not allowed from this page");
+  }
+  const auto declaration = std::ranges::find_if(
+      commands_, [&](const CommandDeclaration& d) { return d.name == call.command; });
+  if (declaration == commands_.end()) return refuse("command " + call.command + " not found");
+  if (!granted(call.command)) return refuse("command " + call.command + " not allowed");
+  if (!call.arguments.is_object()) {
+    return refuse("invalid args for command " + call.command + ": expected an object");
+  }
+  for (const auto& argument : declaration->arguments) {
+    const auto member = call.arguments.find(argument.key);
+    const nlohmann::json* value = member == call.arguments.end() ? nullptr : &*member;
+    if (!has_type(value, argument.type)) {
+      return refuse("invalid args `" + argument.key + "` for command `" + call.command +
+                    "`: expected " + type_name(argument.type));
+    }
+  }
+
+  BridgeAnswer answer{true, nullptr, {}};
+  bool answered = false;
+  const Responder respond = [&](nlohmann::json value) {
+    answer.value = std::move(value);
+    answered = true;
+  };
+  if (!handler_ || !handler_(app, CommandCall{call.command, call.arguments}, respond)) {
+    return refuse("command " + call.command + " not handled");
+  }
+  if (!answered) answer.value = nullptr;
+  return answer;
+}
+
+}  // namespace lumera::shell

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <string_view>
+
+namespace lumera::gtk {
+
+// The page bridge is split over two script worlds of the top-level frame. The native message
+// handler exists only in an isolated world that no frame's page code can reach, so a frame or
+// a foreign iframe cannot post to it; the main world gets only `window.__LUMERA_SHELL__`, which
+// relays calls to the isolated world through window messages that only the window itself can
+// have sent. Requests and answers travel as JSON text.
+
+inline constexpr std::string_view kBridgeWorld = "lumera-bridge";
+inline constexpr std::string_view kBridgeHandler = "lumeraBridge";
+
+inline constexpr std::string_view kMainWorldBridgeScript = R"JS((() => {
+  const tag = '__lumeraBridge:';
+  const pending = new Map();
+  let nextId = 1;
+  window.addEventListener('message', (event) => {
+    if (event.source !== window || typeof event.data !== 'string' || !event.data.startsWith(tag)) return;
+    let message;
+    try { message = JSON.parse(event.data.slice(tag.length)); } catch (e) { return; }
+    if (!message || message.kind !== 'answer') return;
+    const call = pending.get(message.id);
+    if (!call) return;
+    pending.delete(message.id);
+    if (message.ok) call.resolve(JSON.parse(message.value));
+    else call.reject(String(message.error));
+  });
+  const invoke = (command, args) => new Promise((resolve, reject) => {
+    let text;
+    try { text = JSON.stringify(args === undefined ? {} : args); } catch (e) { reject(String(e)); return; }
+    const id = nextId++;
+    pending.set(id, { resolve, reject });
+    window.postMessage(tag + JSON.stringify({ kind: 'call', id, command: String(command), args: text }), '*');
+  });
+  Object.defineProperty(window, '__LUMERA_SHELL__', {
+    value: Object.freeze({ invoke }), writable: false, enumerable: false, configurable: false,
+  });
+})();)JS";
+
+inline constexpr std::string_view kIsolatedWorldBridgeScript = R"JS((() => {
+  const tag = '__lumeraBridge:';
+  const handlers = window.webkit && window.webkit.messageHandlers;
+  const handler = handlers && handlers.lumeraBridge;
+  if (!handler) return;
+  const answer = (id, ok, payload) => window.postMessage(
+    tag + JSON.stringify(ok ? { kind: 'answer', id, ok, value: payload } : { kind: 'answer', id, ok, error: payload }), '*');
+  window.addEventListener('message', (event) => {
+    if (event.source !== window || typeof event.data !== 'string' || !event.data.startsWith(tag)) return;
+    let message;
+    try { message = JSON.parse(event.data.slice(tag.length)); } catch (e) { return; }
+    if (!message || message.kind !== 'call') return;
+    handler.postMessage(JSON.stringify({ command: message.command, args: message.args })).then(
+      (value) => answer(message.id, true, String(value)),
+      (error) => answer(message.id, false, String(error && error.message !== undefined ? error.message : error)));
+  });
+})();)JS";
+
+}  // namespace lumera::gtk
