@@ -11,7 +11,13 @@ test can check which addresses the program asked for.
 
 A file may carry extra response headers in a sidecar file named `<file>.headers`, one
 `Name: value` per line; a `Status: <code>` line there changes the status code (for
-redirects, together with a `Location` line).
+redirects, together with a `Location` line), and a `Delay: <seconds>` line holds the answer
+back for that long (a slow page).
+
+Every host also serves a page driver, `/__lumera/driver.js` (see page_driver.js): a page that
+loads it announces itself with a report of kind "page" and then runs the scripts that the
+test sends it through `send_command`, reporting each result. The driver fetches them from
+`/__lumera/command`, which waits until the test has one for that page.
 """
 
 import http.server
@@ -40,6 +46,12 @@ FIXTURE_HOSTS = (
 )
 
 REPORT_PATH = "/__lumera/report"
+DRIVER_PATH = "/__lumera/driver.js"
+COMMAND_PATH = "/__lumera/command"
+DRIVER_FILE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "page_driver.js")
+# How long a driver's request for its next command is held open before it is answered with
+# "nothing yet" (204); the driver then asks again.
+COMMAND_POLL_SECONDS = 10
 
 _CONTENT_TYPES = {
     ".html": "text/html; charset=utf-8",
@@ -215,6 +227,10 @@ class _Handler(http.server.BaseHTTPRequestHandler):
                 answer = _plain(502, f"The fixture server does not serve {host}.\n")
             elif route == REPORT_PATH:
                 answer = self._take_report(scheme, host, path, body)
+            elif route == DRIVER_PATH:
+                answer = self._driver_answer()
+            elif route == COMMAND_PATH:
+                answer = self._command_answer(path)
             else:
                 answer = self._file_answer(host, route)
         # Logged before the answer goes out, so that a client holding the answer finds the
@@ -253,6 +269,22 @@ class _Handler(http.server.BaseHTTPRequestHandler):
         self.server.fixture.add_report(Report(scheme, host, path, headers, parsed))
         return 204, b"", [], False
 
+    def _driver_answer(self):
+        with open(DRIVER_FILE, "rb") as script:
+            return 200, script.read(), [("Content-Type", content_type_for(DRIVER_FILE))], False
+
+    def _command_answer(self, path):
+        query = urllib.parse.parse_qs(urllib.parse.urlsplit(path).query)
+        page = (query.get("page") or [""])[0]
+        try:
+            after = int((query.get("after") or ["0"])[0])
+        except ValueError:
+            return _plain(400, "`after` is the number of the last command the page ran.\n")
+        command = self.server.fixture.next_command(page, after, COMMAND_POLL_SECONDS)
+        if command is None:
+            return 204, b"", [], False
+        return 200, json.dumps(command).encode("utf-8"), [("Content-Type", "application/json")], False
+
     def _file_answer(self, host, route):
         fixture = self.server.fixture
         relative = posixpath.normpath(urllib.parse.unquote(route))
@@ -267,6 +299,10 @@ class _Handler(http.server.BaseHTTPRequestHandler):
         if not os.path.isfile(file_path) or file_path.endswith(".headers"):
             return _plain(404, f"No fixture file for {host}{route}.\n")
         status, extra = read_sidecar_headers(file_path)
+        delay = [float(value) for name, value in extra if name.lower() == "delay"]
+        extra = [(name, value) for name, value in extra if name.lower() != "delay"]
+        if delay:
+            time.sleep(delay[0])
         with open(file_path, "rb") as content:
             data = content.read()
         return status or 200, data, [("Content-Type", content_type_for(file_path))] + extra, False
@@ -314,6 +350,9 @@ class FixtureServer:
         self._changed = threading.Condition()
         self._reports = []
         self._requests = []
+        # Scripts for page drivers: dicts with `id` (rising across all pages), `page`, `script`.
+        self._commands = []
+        self._stopping = False
         self._httpd = None
         self._thread = None
 
@@ -335,6 +374,10 @@ class FixtureServer:
     def stop(self):
         if self._httpd is None:
             return
+        with self._changed:
+            # Drivers waiting for a command are let go at once.
+            self._stopping = True
+            self._changed.notify_all()
         self._httpd.shutdown()
         self._httpd.server_close()
         self._thread.join(timeout=5)
@@ -376,6 +419,36 @@ class FixtureServer:
     def requests(self):
         with self._changed:
             return list(self._requests)
+
+    def send_command(self, page, script):
+        """Queues a script for the page driver named `page` and gives the command's number.
+
+        The driver runs it as the body of an async function and reports the outcome as a
+        report of kind "result" with the same `page` and `command` members.
+        """
+        with self._changed:
+            number = len(self._commands) + 1
+            self._commands.append({"id": number, "page": page, "script": script})
+            self._changed.notify_all()
+            return number
+
+    def next_command(self, page, after, timeout):
+        """The page's first command numbered above `after`, waiting up to `timeout` seconds.
+
+        A command stays queued after it is handed out: a driver whose request was cut off
+        (its page started a navigation) asks again with the same `after` and gets it again.
+        """
+        def find():
+            return next((c for c in self._commands if c["page"] == page and c["id"] > after), None)
+        deadline = time.monotonic() + timeout
+        with self._changed:
+            while not self._stopping:
+                found = find()
+                remaining = deadline - time.monotonic()
+                if found is not None or remaining <= 0:
+                    return found
+                self._changed.wait(remaining)
+        return None
 
     def clear(self):
         """Forgets every report and request so far, e.g. before restarting the program."""

@@ -349,6 +349,22 @@ class Session:
     def wait_request(self, match, timeout=30.0):
         return self.server.wait_request(match, timeout)
 
+    # Pages driven by the test -----------------------------------------------------------
+
+    def wait_page(self, match=None, timeout=30.0, **fields):
+        """Waits for a page that loads the page driver (/__lumera/driver.js) to announce
+        itself and gives its report; `report.body["page"]` names it for `run_in_page`."""
+        return self.wait_report(match, timeout, kind="page", **fields)
+
+    def run_in_page(self, page, script, timeout=30.0):
+        """Runs `script` as the body of an async function in the driven page `page` and gives
+        the outcome: {"ok": True, "value": <what it returned>} or {"ok": False, "error": <text>,
+        "errorType": <typeof what it threw>}."""
+        number = self.server.send_command(page, script)
+        result = self.wait_report(kind="result", page=page, command=number, timeout=timeout)
+        return {name: value for name, value in result.body.items()
+                if name not in ("kind", "page", "command")}
+
     # The window, seen from the X server ------------------------------------------------
 
     def _x(self, *command, check=True):
@@ -414,6 +430,18 @@ class Session:
     def key(self, *keys):
         """Presses and releases keys through the X server, as a keyboard would."""
         self._x("xdotool", "key", *keys)
+
+    def click(self, window, x, y):
+        """Clicks the left mouse button at (x, y) inside the window, as a user would."""
+        self._x("xdotool", "mousemove", "--window", str(window), str(x), str(y), "click", "1")
+
+    def clipboard_text(self):
+        """The text on the X clipboard (CLIPBOARD selection), read with xclip; None when
+        nothing offers text there."""
+        environment = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "DISPLAY": self.display}
+        result = subprocess.run(["xclip", "-selection", "clipboard", "-o", "-t", "UTF8_STRING"],
+                                env=environment, capture_output=True, timeout=20)
+        return result.stdout.decode("utf-8") if result.returncode == 0 else None
 
     def resize(self, window, width, height):
         self._x("xdotool", "windowsize", str(window), str(width), str(height))
