@@ -63,7 +63,7 @@ void BM_SaveMedia(benchmark::State& state) {
       [&](const std::string&) { ++opened; },
   };
   for (auto _ : state) {
-    lumera::services::save_media(data_url, "video/mp4", environment);
+    lumera::services::MediaSaver(environment).save(data_url, "video/mp4");
     state.PauseTiming();
     std::filesystem::remove(folder / lumera::services::media_file_name(second, "mp4"));
     state.ResumeTiming();

@@ -61,8 +61,9 @@ nlohmann::json download_base64(shell::Application& app, const Arguments& args) {
   environment.open_folder = [&app](const std::string& folder) {
     (void)app.open_with_default_handler(folder);
   };
-  save_media(args.at("base64Data").get_ref<const std::string&>(),
-             args.at("mimeType").get_ref<const std::string&>(), environment);
+  MediaSaver(std::move(environment))
+      .save(args.at("base64Data").get_ref<const std::string&>(),
+            args.at("mimeType").get_ref<const std::string&>());
   return nullptr;
 }
 

@@ -70,8 +70,8 @@ std::optional<std::int64_t> system_unix_seconds() {
   return std::chrono::duration_cast<std::chrono::seconds>(since_epoch).count();
 }
 
-void save_media(std::string_view base64_data, std::string_view mime_type,
-                const MediaSaverEnvironment& environment) {
+void MediaSaver::save(std::string_view base64_data, std::string_view mime_type) const {
+  const auto& environment = environment_;
   const auto bytes = web::decode_base64(payload_of(base64_data));
   if (!bytes) return;
   const auto folder = environment.downloads_folder();

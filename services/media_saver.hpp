@@ -31,12 +31,21 @@ std::string media_file_name(std::int64_t unix_seconds, std::string_view extensio
 // The system clock as whole seconds since the Unix epoch, or empty before 1970.
 std::optional<std::int64_t> system_unix_seconds();
 
-// Decodes the Base64 payload of a data URL (the text after its last comma, or the whole text
-// without one), writes it as a new file in the downloads folder and then opens that folder.
-// A file already there is never replaced: the next free name is taken instead. A clock before
-// 1970 counts as second 0. Nothing is written or opened when the payload is not strict Base64
-// or the folder cannot be resolved, and a failed write leaves no file behind and opens nothing.
-void save_media(std::string_view base64_data, std::string_view mime_type,
-                const MediaSaverEnvironment& environment);
+// Saves media that the page sends as a data URL.
+class MediaSaver {
+ public:
+  explicit MediaSaver(MediaSaverEnvironment environment) : environment_(std::move(environment)) {}
+
+  // Decodes the Base64 payload of a data URL (the text after its last comma, or the whole text
+  // without one), writes it as a new file in the downloads folder and then opens that folder.
+  // A file already there is never replaced: the next free name is taken instead. A clock before
+  // 1970 counts as second 0. Nothing is written or opened when the payload is not strict Base64
+  // or the folder cannot be resolved, and a failed write leaves no file behind and opens
+  // nothing.
+  void save(std::string_view base64_data, std::string_view mime_type) const;
+
+ private:
+  MediaSaverEnvironment environment_;
+};
 
 }  // namespace lumera::services

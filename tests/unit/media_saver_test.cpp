@@ -17,8 +17,8 @@ namespace {
 namespace fs = std::filesystem;
 using lumera::services::extension_for_mime;
 using lumera::services::media_file_name;
+using lumera::services::MediaSaver;
 using lumera::services::MediaSaverEnvironment;
-using lumera::services::save_media;
 
 constexpr std::int64_t now = 1700000000;
 
@@ -89,16 +89,16 @@ TEST(MediaFileNames, CarryTheSecondsAndAChoiceNumberWhenTaken) {
 
 TEST_F(MediaSaverTest, WritesTheDecodedBytesAndOpensTheFolderOnce) {
   // A 1x1 PNG signature and header, with bytes above 0x7F.
-  save_media("data:image/png;base64,iVBORw0KGgoAAAANSUhEUg==", "image/png", environment_);
+  MediaSaver(environment_).save("data:image/png;base64,iVBORw0KGgoAAAANSUhEUg==", "image/png");
   EXPECT_EQ(files(), std::set<std::string>{"lumera_1700000000.png"});
   EXPECT_EQ(contents("lumera_1700000000.png"), std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16));
   EXPECT_EQ(opened_, std::vector<std::string>{folder_.string()});
 }
 
 TEST_F(MediaSaverTest, TakesThePayloadAfterTheLastComma) {
-  save_media("Zm9v", "image/gif", environment_);
-  save_media("data:text/plain;a=b,c;base64,YmFy", "video/webm", environment_);
-  save_media("data:image/jpeg;base64,", "image/jpeg", environment_);
+  MediaSaver(environment_).save("Zm9v", "image/gif");
+  MediaSaver(environment_).save("data:text/plain;a=b,c;base64,YmFy", "video/webm");
+  MediaSaver(environment_).save("data:image/jpeg;base64,", "image/jpeg");
   EXPECT_EQ(contents("lumera_1700000000.gif"), "foo");
   EXPECT_EQ(contents("lumera_1700000000.webm"), "bar");
   ASSERT_TRUE(fs::exists(folder_ / "lumera_1700000000.jpg"));
@@ -109,8 +109,8 @@ TEST_F(MediaSaverTest, TakesThePayloadAfterTheLastComma) {
 TEST_F(MediaSaverTest, NeverReplacesAFileAlreadyThere) {
   std::ofstream(folder_ / "lumera_1700000000.jpg") << "earlier";
   fs::create_directory(folder_ / "lumera_1700000000_2.jpg");
-  save_media("data:,Zmlyc3Q=", "image/jpeg", environment_);
-  save_media("data:,c2Vjb25k", "image/jpeg", environment_);
+  MediaSaver(environment_).save("data:,Zmlyc3Q=", "image/jpeg");
+  MediaSaver(environment_).save("data:,c2Vjb25k", "image/jpeg");
   EXPECT_EQ(contents("lumera_1700000000.jpg"), "earlier");
   EXPECT_TRUE(fs::is_directory(folder_ / "lumera_1700000000_2.jpg"));
   EXPECT_EQ(contents("lumera_1700000000_3.jpg"), "first");
@@ -120,7 +120,7 @@ TEST_F(MediaSaverTest, NeverReplacesAFileAlreadyThere) {
 
 TEST_F(MediaSaverTest, AClockBefore1970StillGivesAName) {
   clock_ = std::nullopt;
-  save_media("Zm9v", "image/png", environment_);
+  MediaSaver(environment_).save("Zm9v", "image/png");
   EXPECT_EQ(contents("lumera_0.png"), "foo");
   EXPECT_EQ(opened_.size(), 1u);
 }
@@ -128,7 +128,7 @@ TEST_F(MediaSaverTest, AClockBefore1970StillGivesAName) {
 TEST_F(MediaSaverTest, SavesNothingAndOpensNothingForInvalidBase64) {
   for (const char* data : {"data:image/png;base64,Zm9v\nYmFy", "data:image/png;base64,Zg",
                            "data:image/png;base64,-_-_", "data:image/png;base64,Zm9v YmFy"}) {
-    save_media(data, "image/png", environment_);
+    MediaSaver(environment_).save(data, "image/png");
   }
   EXPECT_TRUE(files().empty());
   EXPECT_TRUE(opened_.empty());
@@ -136,7 +136,7 @@ TEST_F(MediaSaverTest, SavesNothingAndOpensNothingForInvalidBase64) {
 
 TEST_F(MediaSaverTest, SavesNothingWithoutADownloadsFolder) {
   environment_.downloads_folder = [] { return std::optional<fs::path>(); };
-  save_media("Zm9v", "image/png", environment_);
+  MediaSaver(environment_).save("Zm9v", "image/png");
   EXPECT_TRUE(files().empty());
   EXPECT_TRUE(opened_.empty());
 }
@@ -144,7 +144,7 @@ TEST_F(MediaSaverTest, SavesNothingWithoutADownloadsFolder) {
 TEST_F(MediaSaverTest, AFailedWriteLeavesNoFileAndOpensNothing) {
   const fs::path missing = folder_ / "missing";
   environment_.downloads_folder = [missing] { return std::optional<fs::path>(missing); };
-  save_media("Zm9v", "image/png", environment_);
+  MediaSaver(environment_).save("Zm9v", "image/png");
   EXPECT_FALSE(fs::exists(missing));
   EXPECT_TRUE(opened_.empty());
 }
@@ -157,7 +157,7 @@ TEST_F(MediaSaverTest, AWriteCutShortLeavesNoPartialFile) {
   rlimit small = previous;
   small.rlim_cur = 4;
   ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-  save_media("Zm9vYmFyZm9vYmFy", "image/png", environment_);
+  MediaSaver(environment_).save("Zm9vYmFyZm9vYmFy", "image/png");
   setrlimit(RLIMIT_FSIZE, &previous);
   std::signal(SIGXFSZ, previous_handler);
 
