@@ -16,7 +16,7 @@ packages=(
   librsvg2-bin desktop-file-utils appstream
   chromium
   python3 openssl
-  xvfb xauth dbus dbus-x11 xdotool imagemagick x11-utils
+  xvfb xauth dbus dbus-x11 xdotool xclip imagemagick x11-utils
   at-spi2-core
 )
 

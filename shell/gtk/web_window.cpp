@@ -159,6 +159,13 @@ void WebWindow::connect_signals() {
           [this](WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type) {
             return on_decide_policy(decision, type);
           }));
+  // window.open reaches the view here, without a new-window policy decision first.
+  connections_.push_back(Signal<GtkWidget*(WebKitWebView*, WebKitNavigationAction*)>::connect(
+      web_view_, "create", [this](WebKitWebView*, WebKitNavigationAction* action) -> GtkWidget* {
+        open_new_window_request(
+            webkit_uri_request_get_uri(webkit_navigation_action_get_request(action)));
+        return nullptr;
+      }));
   connections_.push_back(
       Signal<gboolean(WebKitWebView*, WebKitLoadEvent, gchar*, GError*)>::connect(
           web_view_, "load-failed", [](WebKitWebView*, WebKitLoadEvent, gchar*, GError* error) {
@@ -218,16 +225,20 @@ gboolean WebWindow::on_decide_policy(WebKitPolicyDecision* decision,
     case WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION: {
       auto* action = webkit_navigation_policy_decision_get_navigation_action(
           WEBKIT_NAVIGATION_POLICY_DECISION(decision));
-      const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
       webkit_policy_decision_ignore(decision);
-      if (uri != nullptr && new_window_callback_ &&
-          new_window_callback_(uri) == shell::NavigationDecision::Allow) {
-        webkit_web_view_load_uri(web_view_, uri);
-      }
+      open_new_window_request(
+          webkit_uri_request_get_uri(webkit_navigation_action_get_request(action)));
       return TRUE;
     }
   }
   return FALSE;
+}
+
+void WebWindow::open_new_window_request(const char* uri) {
+  if (uri == nullptr || web_view_ == nullptr || !new_window_callback_) return;
+  if (new_window_callback_(uri) == shell::NavigationDecision::Allow) {
+    webkit_web_view_load_uri(web_view_, uri);
+  }
 }
 
 void WebWindow::on_configure() {

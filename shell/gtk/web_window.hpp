@@ -66,6 +66,8 @@ class WebWindow : public shell::Window {
   void on_window_state(GdkEventWindowState* event);
   void install_scripts(WebKitUserContentManager* content, const std::string& initialization_script);
   gboolean on_decide_policy(WebKitPolicyDecision* decision, WebKitPolicyDecisionType type);
+  // No second window ever opens: the request loads here or is handed off or dropped.
+  void open_new_window_request(const char* uri);
   gboolean on_bridge_message(JSCValue* message, WebKitScriptMessageReply* reply);
   void emit(const shell::WindowEvent& event);
 
