@@ -163,7 +163,7 @@ def call(session, site, step, action, timeout):
     result = session.wait_report(kind="result", step=step, host=PAGE_HOST, timeout=timeout).body
     # The answer reaches the page after the program's work is done; the memory it freed on
     # the way is already counted in the peak.
-    figures = {"ms": result["ms"], "ui": ui.finish(), "web": web.finish()}
+    figures = {"ms": result["ms"], "startedAt": result["startedAt"], "ui": ui.finish(), "web": web.finish()}
     if "error" in result:
         raise BenchError(f"the {action} call was refused: {result['error']}")
     if result.get("answer") is not None:
@@ -270,6 +270,9 @@ def main():
     parser.add_argument("--no-json-work", action="store_true",
                         help="skip repeating the page's JSON work on a copy before the calls")
     parser.add_argument("--timeout", type=float, default=180.0, help="seconds to wait for each step")
+    parser.add_argument("--raw", metavar="FILE",
+                        help="also write every run's figures as JSON, e.g. to line calls up with the "
+                             "program's own log (each call's startedAt is in ms since 1970)")
     options = parser.parse_args()
 
     os.environ["LUMERA_TEST_HOST"] = os.path.abspath(options.host)
@@ -289,6 +292,9 @@ def main():
         print_call("transport", figures["transport"], decoded)
         runs.append(figures)
     print_summary(runs)
+    if options.raw:
+        with open(options.raw, "w", encoding="utf-8") as file:
+            json.dump(runs, file, indent=1)
     return 0
 
 
