@@ -75,7 +75,7 @@ bool CommandDispatcher::granted(std::string_view command) const {
   return allowed;
 }
 
-BridgeAnswer CommandDispatcher::dispatch(Application& app, const BridgeCall& call) const {
+BridgeAnswer CommandDispatcher::dispatch(Application& app, BridgeCall call) const {
   if (!admits(call.window_label, call.page_url)) {
     return refuse("command " + call.command + " not allowed from this page");
   }
@@ -101,7 +101,7 @@ BridgeAnswer CommandDispatcher::dispatch(Application& app, const BridgeCall& cal
     answer.value = std::move(value);
     answered = true;
   };
-  if (!handler_ || !handler_(app, CommandCall{call.command, call.arguments}, respond)) {
+  if (!handler_ || !handler_(app, CommandCall{call.command, std::move(call.arguments)}, respond)) {
     return refuse("command " + call.command + " not handled");
   }
   if (!answered) answer.value = nullptr;

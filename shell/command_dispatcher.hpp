@@ -35,7 +35,8 @@ class CommandDispatcher {
   CommandDispatcher(Capability capability, std::vector<CommandDeclaration> commands,
                     CommandHandler handler);
 
-  BridgeAnswer dispatch(Application& app, const BridgeCall& call) const;
+  // Takes the call by value: its arguments move on to the command without a copy.
+  BridgeAnswer dispatch(Application& app, BridgeCall call) const;
 
   // Whether a page at `page_url` in window `window_label` may call commands at all.
   bool admits(std::string_view window_label, std::string_view page_url) const;

@@ -366,8 +366,8 @@ shell::Window* GtkShell::create_window(const shell::WindowOptions& options, std:
   hooks.destroyed = [this](WebWindow& window) { forget_window(window); };
   hooks.bridge_call = [this, label = options.label](const std::string& page_url,
                                                     const std::string& command,
-                                                    const nlohmann::json& arguments) {
-    return dispatcher_->dispatch(*this, {label, page_url, command, arguments});
+                                                    nlohmann::json arguments) {
+    return dispatcher_->dispatch(*this, {label, page_url, command, std::move(arguments)});
   };
   auto window = std::make_unique<WebWindow>(application_.get(), context, options, placement,
                                             std::move(hooks));

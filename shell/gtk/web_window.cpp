@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "shell/gtk/bridge_scripts.hpp"
+#include "shell/gtk/jsc_to_json.hpp"
 
 namespace lumera::gtk {
 namespace {
@@ -93,18 +94,16 @@ gboolean WebWindow::on_bridge_message(JSCValue* message, WebKitScriptMessageRepl
     return TRUE;
   };
   if (web_view_ == nullptr || !hooks_.bridge_call) return refuse("the window is closing");
-  if (!jsc_value_is_string(message)) return refuse("malformed bridge call");
-  GCharPtr text(jsc_value_to_string(message));
-  const auto call = nlohmann::json::parse(text.get(), nullptr, false);
-  if (call.is_discarded() || !call.is_object() || !call.contains("command") ||
-      !call["command"].is_string() || !call.contains("args") || !call["args"].is_string()) {
-    return refuse("malformed bridge call");
-  }
-  const auto arguments = nlohmann::json::parse(call["args"].get<std::string>(), nullptr, false);
-  if (arguments.is_discarded()) return refuse("malformed bridge arguments");
+  if (!jsc_value_is_object(message)) return refuse("malformed bridge call");
+  auto command = GObjectPtr<JSCValue>::adopt(jsc_value_object_get_property(message, "command"));
+  auto arguments = GObjectPtr<JSCValue>::adopt(jsc_value_object_get_property(message, "args"));
+  if (!jsc_value_is_string(command.get())) return refuse("malformed bridge call");
+  GCharPtr command_name(jsc_value_to_string(command.get()));
+  auto converted = jsc_to_json(arguments.get());
+  if (!converted) return refuse("the arguments have no JSON form");
   const char* page = webkit_web_view_get_uri(web_view_);
-  const auto answer = hooks_.bridge_call(page != nullptr ? page : "",
-                                         call["command"].get<std::string>(), arguments);
+  const auto answer =
+      hooks_.bridge_call(page != nullptr ? page : "", command_name.get(), std::move(*converted));
   if (!answer.accepted) return refuse(answer.error);
   const auto value_text =
       answer.value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);

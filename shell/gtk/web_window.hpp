@@ -28,7 +28,7 @@ class WebWindow : public shell::Window {
     std::function<void(WebWindow&)> destroyed;
     // A bridge call from the top-level document, with the address the web view shows.
     std::function<shell::BridgeAnswer(const std::string& page_url, const std::string& command,
-                                      const nlohmann::json& arguments)>
+                                      nlohmann::json arguments)>
         bridge_call;
   };
 
