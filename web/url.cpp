@@ -533,11 +533,17 @@ std::string Url::href() const {
     out += "//";
     if (!username_.empty() || !password_.empty()) {
       out += username_;
-      if (!password_.empty()) out += ":" + password_;
+      if (!password_.empty()) {
+        out += ':';
+        out += password_;
+      }
       out += "@";
     }
     out += *host_;
-    if (port_) out += ":" + std::to_string(*port_);
+    if (port_) {
+      out += ':';
+      out += std::to_string(*port_);
+    }
   }
   if (!host_ && !opaque_path_ && path_segments_.size() > 1 && path_segments_[0].empty()) {
     // Keeps a path that starts with an empty segment from being read back as an authority.

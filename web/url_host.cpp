@@ -276,7 +276,10 @@ std::optional<std::string> parse_host(std::string_view input, bool special_schem
     if (input.back() != ']' || input.size() < 2) return std::nullopt;
     const auto address = parse_ipv6(input.substr(1, input.size() - 2));
     if (!address) return std::nullopt;
-    return "[" + serialize_ipv6(*address) + "]";
+    std::string bracketed = "[";
+    bracketed += serialize_ipv6(*address);
+    bracketed += ']';
+    return bracketed;
   }
   if (!special_scheme) return parse_opaque_host(input);
 
