@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "tests/support/fake_shell.hpp"
+#include "tests/support/temporary_folder.hpp"
 
 namespace lumera::services {
 namespace {
@@ -19,10 +20,6 @@ using ::testing::IsEmpty;
 class CommandBridgeTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    root_ = fs::temp_directory_path() /
-            ("lumera-bridge-" + std::to_string(::getpid()) + "-" +
-             ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(root_);
     fs::create_directories(root_ / "downloads");
     app_.folders[shell::KnownFolder::RoamingAppData] = root_ / "config";
     app_.folders[shell::KnownFolder::Downloads] = root_ / "downloads";
@@ -31,7 +28,6 @@ class CommandBridgeTest : public ::testing::Test {
     options.label = "main";
     app_.create_window(options, error);
   }
-  void TearDown() override { fs::remove_all(root_); }
 
   // Runs a command and returns its answer; fails the test when it does not answer exactly once.
   nlohmann::json run(const std::string& name, nlohmann::json arguments = nlohmann::json::object()) {
@@ -47,7 +43,8 @@ class CommandBridgeTest : public ::testing::Test {
     return answer;
   }
 
-  fs::path root_;
+  testing::TemporaryFolder temporary_;
+  const fs::path root_ = temporary_.path();
   testing::FakeApplication app_;
   std::shared_ptr<ContextMenuState> context_menu_ = std::make_shared<ContextMenuState>();
   CommandBridge bridge_{context_menu_};

@@ -1,5 +1,7 @@
 #include "services/media_saver.hpp"
 
+#include "tests/support/temporary_folder.hpp"
+
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
@@ -26,20 +28,9 @@ constexpr std::int64_t now = 1700000000;
 class MediaSaverTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    folder_ = fs::temp_directory_path() /
-              ("lumera_media_" +
-               std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    fs::remove_all(folder_);
-    fs::create_directories(folder_);
     environment_.downloads_folder = [this] { return std::optional<fs::path>(folder_); };
     environment_.unix_seconds = [this] { return clock_; };
     environment_.open_folder = [this](const std::string& folder) { opened_.push_back(folder); };
-  }
-
-  void TearDown() override {
-    std::error_code ignored;
-    fs::permissions(folder_, fs::perms::owner_all, fs::perm_options::add, ignored);
-    fs::remove_all(folder_, ignored);
   }
 
   std::set<std::string> files() const {
@@ -53,7 +44,8 @@ class MediaSaverTest : public ::testing::Test {
     return std::string(std::istreambuf_iterator<char>(in), {});
   }
 
-  fs::path folder_;
+  lumera::testing::TemporaryFolder temporary_;
+  const fs::path folder_ = temporary_.path();
   std::optional<std::int64_t> clock_ = now;
   std::vector<std::string> opened_;
   MediaSaverEnvironment environment_;

@@ -1,5 +1,7 @@
 #include "services/settings_store.hpp"
 
+#include "tests/support/temporary_folder.hpp"
+
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -17,19 +19,6 @@ namespace fs = std::filesystem;
 
 class SettingsStoreTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    root_ = fs::temp_directory_path() /
-            ("lumera-settings-" + std::to_string(::getpid()) + "-" +
-             ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(root_);
-    fs::create_directories(root_);
-  }
-  void TearDown() override {
-    std::error_code ignored;
-    fs::permissions(root_, fs::perms::all, ignored);
-    fs::remove_all(root_, ignored);
-  }
-
   SettingsStore store() const { return SettingsStore(root_); }
 
   void write_file(const std::string& bytes) const {
@@ -42,7 +31,8 @@ class SettingsStoreTest : public ::testing::Test {
     return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
   }
 
-  fs::path root_;
+  lumera::testing::TemporaryFolder temporary_;
+  const fs::path root_ = temporary_.path();
 };
 
 TEST_F(SettingsStoreTest, PathIsTheIdentifierFolderInsideTheRoamingFolder) {

@@ -10,31 +10,25 @@
 #include "shell/log_file.hpp"
 #include "shell/shortcut_text.hpp"
 #include "shell/window_state.hpp"
+#include "tests/support/temporary_folder.hpp"
 
 namespace lumera::shell {
 namespace {
 
 namespace fs = std::filesystem;
 
-class TemporaryFolder : public ::testing::Test {
+class InTemporaryFolder : public ::testing::Test {
  protected:
-  void SetUp() override {
-    root_ = fs::temp_directory_path() /
-            ("lumera-shell-" + std::to_string(::getpid()) + "-" +
-             ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(root_);
-  }
-  void TearDown() override { fs::remove_all(root_); }
-
   static std::string read(const fs::path& path) {
     std::ifstream file(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
   }
 
-  fs::path root_;
+  lumera::testing::TemporaryFolder temporary_;
+  const fs::path root_ = temporary_.path();
 };
 
-using LogFileTest = TemporaryFolder;
+using LogFileTest = InTemporaryFolder;
 
 TEST_F(LogFileTest, NeverGrowsPastItsLimitAndKeepsTheLatestRecords) {
   LogFile log(root_ / "logs" / "app.log", 100);
@@ -51,7 +45,7 @@ TEST_F(LogFileTest, ALineLongerThanTheLimitIsCut) {
   EXPECT_EQ(fs::file_size(root_ / "app.log"), 50u);
 }
 
-using WindowStateFileTest = TemporaryFolder;
+using WindowStateFileTest = InTemporaryFolder;
 
 TEST_F(WindowStateFileTest, RoundTripsEachWindowAndKeepsTheOthers) {
   WindowStateFile file(root_ / "app" / ".window-state.json");
@@ -85,7 +79,7 @@ TEST_F(WindowStateFileTest, BrokenFilesAndEntriesReadAsNoPlacement) {
   EXPECT_EQ(file.load("main")->width, 500);
 }
 
-using AutostartEntryTest = TemporaryFolder;
+using AutostartEntryTest = InTemporaryFolder;
 
 TEST_F(AutostartEntryTest, EnableWritesTheEntryWithItsArgumentsAndDisableRemovesIt) {
   AutostartEntry entry(root_ / "autostart", "com.example.app", "Example", "/opt/my app/bin",

@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "tests/support/fake_shell.hpp"
+#include "tests/support/temporary_folder.hpp"
 
 namespace lumera::app {
 namespace {
@@ -26,14 +27,7 @@ constexpr std::string_view kDesktopUserAgent =
 
 class StartupTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    config_ = fs::temp_directory_path() /
-              ("lumera-startup-" + std::to_string(::getpid()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(config_);
-    shell_.app.folders[shell::KnownFolder::RoamingAppData] = config_;
-  }
-  void TearDown() override { fs::remove_all(config_); }
+  void SetUp() override { shell_.app.folders[shell::KnownFolder::RoamingAppData] = config_; }
 
   void write_settings(const std::string& text) {
     fs::create_directories(config_ / "com.tavrik.lumera.desktop");
@@ -47,7 +41,8 @@ class StartupTest : public ::testing::Test {
     return *window;
   }
 
-  fs::path config_;
+  testing::TemporaryFolder temporary_;
+  const fs::path config_ = temporary_.path();
   FakeShell shell_;
 };
 
