@@ -4,6 +4,7 @@
 
 #include "app/permissions.hpp"
 #include "services/link_cleaning.hpp"
+#include "web/domain.hpp"
 
 namespace lumera::app {
 namespace {
@@ -14,8 +15,7 @@ constexpr std::array<std::string_view, 3> kAppDeepLinkSchemes = {"fb", "intent",
 bool is_web(const web::Url& url) { return url.scheme() == "http" || url.scheme() == "https"; }
 
 bool is_domain_or_subdomain(std::string_view host, std::string_view domain) {
-  return host == domain || (host.size() > domain.size() && host.ends_with(domain) &&
-                            host[host.size() - domain.size() - 1] == '.');
+  return host == domain || web::is_subdomain_of(host, domain);
 }
 
 }  // namespace

@@ -4,12 +4,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
-#include <random>
 #include <system_error>
 
 #include "app/identity.hpp"
+#include "shell/replace_file.hpp"
 #include "web/utf8.hpp"
 
 namespace lumera::services {
@@ -17,27 +16,6 @@ namespace {
 
 constexpr std::string_view kSettingsFileName = ".lumera_settings.json";
 constexpr std::string_view kEmptySettings = "{}";
-
-// Writes all of `bytes` to `fd`, retrying short and interrupted writes.
-bool write_all(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t written = ::write(fd, bytes.data(), bytes.size());
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(written));
-  }
-  return true;
-}
-
-std::filesystem::path temporary_sibling(const std::filesystem::path& target) {
-  static std::atomic<unsigned> counter{0};
-  std::random_device entropy;
-  auto name = target.filename().string() + ".tmp-" + std::to_string(::getpid()) + "-" +
-              std::to_string(counter++) + "-" + std::to_string(entropy());
-  return target.parent_path() / name;
-}
 
 }  // namespace
 
@@ -80,14 +58,7 @@ void SettingsStore::write_settings_text(std::string_view text) const {
   std::error_code ignored;
   if (target.has_parent_path()) std::filesystem::create_directories(target.parent_path(), ignored);
 
-  const auto temporary = temporary_sibling(target);
-  const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-  if (fd < 0) return;
-  const bool written = write_all(fd, text) && ::fsync(fd) == 0;
-  const bool closed = ::close(fd) == 0;
-  if (!written || !closed || ::rename(temporary.c_str(), target.c_str()) != 0) {
-    ::unlink(temporary.c_str());
-  }
+  (void)shell::replace_file_contents(target, text);
 }
 
 nlohmann::json parse_settings_text(std::string_view text) {

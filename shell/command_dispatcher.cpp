@@ -2,17 +2,14 @@
 
 #include <algorithm>
 
+#include "web/domain.hpp"
 #include "web/url.hpp"
 
 namespace lumera::shell {
 namespace {
 
 bool host_matches(std::string_view host, std::string_view pattern) {
-  if (pattern.starts_with("*.")) {
-    const auto domain = pattern.substr(2);
-    return host.size() > domain.size() + 1 && host.ends_with(domain) &&
-           host[host.size() - domain.size() - 1] == '.';
-  }
+  if (pattern.starts_with("*.")) return web::is_subdomain_of(host, pattern.substr(2));
   return host == pattern;
 }
 

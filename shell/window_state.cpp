@@ -6,6 +6,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "shell/replace_file.hpp"
+
 namespace lumera::shell {
 namespace {
 
@@ -68,20 +70,7 @@ bool WindowStateFile::save(std::string_view label, const WindowPlacement& placem
 
   std::error_code error;
   if (path_.has_parent_path()) std::filesystem::create_directories(path_.parent_path(), error);
-  auto temporary = path_;
-  temporary += ".tmp";
-  {
-    std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
-    file << document.dump(2) << '\n';
-    file.flush();
-    if (!file) {
-      std::filesystem::remove(temporary, error);
-      return false;
-    }
-  }
-  std::filesystem::rename(temporary, path_, error);
-  if (error) std::filesystem::remove(temporary, error);
-  return !error;
+  return replace_file_contents(path_, document.dump(2) + '\n');
 }
 
 }  // namespace lumera::shell
