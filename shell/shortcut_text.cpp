@@ -1,9 +1,7 @@
 #include "shell/shortcut_text.hpp"
 
 #include <algorithm>
-#include <array>
 #include <cctype>
-#include <utility>
 
 namespace lumera::shell {
 namespace {
@@ -15,7 +13,7 @@ std::string lower(std::string_view text) {
   return result;
 }
 
-std::optional<std::string> normalize_key(std::string_view key) {
+std::optional<std::string> read_key(std::string_view key) {
   const auto name = lower(key);
   if (name.size() == 1 && std::isalnum(static_cast<unsigned char>(name[0]))) {
     return std::string(1, static_cast<char>(std::toupper(static_cast<unsigned char>(name[0]))));
@@ -29,32 +27,38 @@ std::optional<std::string> normalize_key(std::string_view key) {
   return std::nullopt;
 }
 
+// The flag a modifier name sets, or nullptr for a name that is no modifier.
+bool Shortcut::*modifier_flag(const std::string& name) {
+  if (name == "ctrl" || name == "control") return &Shortcut::ctrl;
+  if (name == "shift") return &Shortcut::shift;
+  if (name == "alt") return &Shortcut::alt;
+  if (name == "super" || name == "meta") return &Shortcut::super;
+  return nullptr;
+}
+
 }  // namespace
 
-std::optional<std::string> normalize_shortcut(std::string_view text) {
-  static constexpr std::array<std::pair<std::string_view, std::string_view>, 6> kModifiers = {{
-      {"ctrl", "Ctrl"},
-      {"control", "Ctrl"},
-      {"shift", "Shift"},
-      {"alt", "Alt"},
-      {"super", "Super"},
-      {"meta", "Super"},
-  }};
+std::string Shortcut::text() const {
+  std::string written;
+  if (ctrl) written += "Ctrl+";
+  if (shift) written += "Shift+";
+  if (alt) written += "Alt+";
+  if (super) written += "Super+";
+  return written + key;
+}
 
-  std::string modifiers;
-  while (true) {
-    const auto plus = text.find('+');
-    if (plus == std::string_view::npos) break;
-    const auto part = lower(text.substr(0, plus));
-    const auto known =
-        std::ranges::find_if(kModifiers, [&](const auto& m) { return m.first == part; });
-    if (known == kModifiers.end()) return std::nullopt;
-    modifiers += std::string(known->second) + "+";
+std::optional<Shortcut> parse_shortcut(std::string_view text) {
+  Shortcut shortcut;
+  for (auto plus = text.find('+'); plus != std::string_view::npos; plus = text.find('+')) {
+    const auto flag = modifier_flag(lower(text.substr(0, plus)));
+    if (flag == nullptr || shortcut.*flag) return std::nullopt;
+    shortcut.*flag = true;
     text.remove_prefix(plus + 1);
   }
-  const auto key = normalize_key(text);
+  auto key = read_key(text);
   if (!key) return std::nullopt;
-  return modifiers + *key;
+  shortcut.key = std::move(*key);
+  return shortcut;
 }
 
 }  // namespace lumera::shell

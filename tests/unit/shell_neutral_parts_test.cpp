@@ -102,20 +102,36 @@ TEST(QuoteExecArgumentTest, EscapesWhatDesktopEntriesReserve) {
   EXPECT_EQ(quote_exec_argument("100%"), "\"100%%\"");
 }
 
-TEST(NormalizeShortcutTest, ReadsAcceleratorTexts) {
+TEST(ParseShortcutTest, ReadsAcceleratorTextsIntoOneWrittenForm) {
   const std::pair<const char*, std::optional<std::string>> cases[] = {
-      {"f10", "F10"},         {"F10", "F10"},
-      {"f1", "F1"},           {"F24", "F24"},
-      {"f25", std::nullopt},  {"f0", std::nullopt},
-      {"f010", std::nullopt}, {"ctrl+shift+k", "Ctrl+Shift+K"},
-      {"Alt+F4", "Alt+F4"},   {"hyper+x", std::nullopt},
-      {"", std::nullopt},     {"ctrl+", std::nullopt},
+      {"f10", "F10"},
+      {"F10", "F10"},
+      {"f1", "F1"},
+      {"F24", "F24"},
+      {"f25", std::nullopt},
+      {"f0", std::nullopt},
+      {"f010", std::nullopt},
+      {"ctrl+shift+k", "Ctrl+Shift+K"},
+      {"shift+control+k", "Ctrl+Shift+K"},
+      {"meta+ALT+7", "Alt+Super+7"},
+      {"ctrl+ctrl+k", std::nullopt},
+      {"Alt+F4", "Alt+F4"},
+      {"hyper+x", std::nullopt},
+      {"", std::nullopt},
+      {"ctrl+", std::nullopt},
       {"f10 ", std::nullopt},
   };
   for (const auto& [text, expected] : cases) {
     SCOPED_TRACE(text);
-    EXPECT_EQ(normalize_shortcut(text), expected);
+    const auto shortcut = parse_shortcut(text);
+    EXPECT_EQ(shortcut ? std::optional(shortcut->text()) : std::nullopt, expected);
   }
+}
+
+TEST(ParseShortcutTest, KeepsModifiersApartFromTheKey) {
+  const auto shortcut = parse_shortcut("super+shift+f3");
+  ASSERT_TRUE(shortcut);
+  EXPECT_EQ(*shortcut, (Shortcut{.shift = true, .super = true, .key = "F3"}));
 }
 
 }  // namespace

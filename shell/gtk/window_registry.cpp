@@ -1,0 +1,104 @@
+#include "shell/gtk/window_registry.hpp"
+
+#include <chrono>
+
+#include "shell/gtk/main_loop_task.hpp"
+
+namespace lumera::gtk {
+namespace {
+
+// Moves and resizes come in bursts; the file is written once the burst has settled.
+constexpr std::chrono::milliseconds kPlacementSaveDelay{400};
+
+}  // namespace
+
+WindowRegistry::WindowRegistry(WebContextOptions web_context_options, BridgeHandler bridge)
+    : web_context_options_(std::move(web_context_options)), bridge_(std::move(bridge)) {}
+
+void WindowRegistry::remember_placements_in(std::filesystem::path file) {
+  window_state_.emplace(std::move(file));
+}
+
+WebKitWebContext* WindowRegistry::web_context() {
+  if (!web_context_) web_context_ = make_web_context(web_context_options_);
+  return web_context_.get();
+}
+
+WebWindow* WindowRegistry::find(std::string_view label) {
+  const auto found = windows_.find(label);
+  if (found == windows_.end() || !found->second->alive()) return nullptr;
+  return found->second.get();
+}
+
+WebWindow* WindowRegistry::create(GtkApplication* application, const shell::WindowOptions& options,
+                                  std::string& error) {
+  if (application == nullptr) {
+    error = "the application is not running";
+    return nullptr;
+  }
+  if (windows_.contains(options.label)) {
+    error = "a window labelled \"" + options.label + "\" already exists";
+    return nullptr;
+  }
+  auto* context = web_context();
+  if (context == nullptr) {
+    error = "the web view could not be created";
+    return nullptr;
+  }
+  std::optional<shell::WindowPlacement> placement;
+  if (window_state_) placement = window_state_->load(options.label);
+
+  WebWindow::Hooks hooks;
+  hooks.placement_changed = [this](WebWindow&) { schedule_placement_save(); };
+  hooks.closing = [this](WebWindow&) { save_placements(); };
+  hooks.destroyed = [this](WebWindow& window) { forget(window); };
+  hooks.bridge_call = [this, label = options.label](const std::string& page_url,
+                                                    const std::string& command,
+                                                    nlohmann::json arguments) {
+    return bridge_(label, page_url, command, std::move(arguments));
+  };
+  auto window =
+      std::make_unique<WebWindow>(application, context, options, placement, std::move(hooks));
+  auto* created = window.get();
+  windows_.emplace(options.label, std::move(window));
+  // Windows always come up shown, also when the last session ended with the window hidden:
+  // a start of the program should show it.
+  (void)created->show();
+  g_message("window \"%s\" created, loading %s", options.label.c_str(), options.url.c_str());
+  return created;
+}
+
+void WindowRegistry::forget(WebWindow& window) {
+  const auto found = windows_.find(window.label());
+  if (found == windows_.end() || found->second.get() != &window) return;
+  // The window's own signal handler is still running: release the object from the main loop.
+  closed_windows_.push_back(std::move(found->second));
+  windows_.erase(found);
+  run_on_main_loop_after(std::chrono::milliseconds(0), [this] { closed_windows_.clear(); });
+}
+
+void WindowRegistry::schedule_placement_save() {
+  if (placement_save_pending_) return;
+  placement_save_pending_ = true;
+  run_on_main_loop_after(kPlacementSaveDelay, [this] {
+    placement_save_pending_ = false;
+    save_placements();
+  });
+}
+
+void WindowRegistry::save_placements() {
+  if (!window_state_) return;
+  for (const auto& [label, window] : windows_) {
+    if (!window->alive()) continue;
+    if (!window_state_->save(label, window->placement())) {
+      g_warning("the window state could not be saved to %s", window_state_->path().c_str());
+    }
+  }
+}
+
+void WindowRegistry::close_all() {
+  windows_.clear();
+  closed_windows_.clear();
+}
+
+}  // namespace lumera::gtk
