@@ -17,6 +17,7 @@
 #include "shell/gtk/log_writer.hpp"
 #include "shell/gtk/main_loop_task.hpp"
 #include "shell/gtk/process_restart.hpp"
+#include "shell/gtk/rendering_setup.hpp"
 #include "shell/gtk/shell_folders.hpp"
 #include "shell/gtk/window_registry.hpp"
 #include "shell/log_file.hpp"
@@ -85,6 +86,7 @@ class GtkShell final : public shell::WindowShell, public shell::Application {
       on_second_launch_;
   std::optional<GlobalShortcut> global_shortcut_;
   std::optional<shell::AutostartEntry> autostart_;
+  std::string rendering_note_;
 
   int exit_code_ = 0;
   bool restart_requested_ = false;
@@ -133,6 +135,7 @@ int GtkShell::run(shell::ApplicationDefinition definition) {
         "(is DISPLAY or WAYLAND_DISPLAY set?)");
     return 1;
   }
+  rendering_note_ = settle_rendering_path();
   if (auto status = host_.register_instance(definition_.identity.identifier); !status) {
     fatal("running the application failed: " + status.message());
     return 1;
@@ -157,6 +160,7 @@ void GtkShell::on_startup() {
     quit(1);
     return;
   }
+  g_message("%s", rendering_note_.c_str());
   install_default_window_icon(definition_.identity.default_window_icon_rgba);
   // The application stays up while the setup step runs, whatever windows exist.
   host_.hold();
