@@ -3,36 +3,10 @@
 #include <array>
 #include <string_view>
 
-#include "scripts/page_script_texts.hpp"
 #include "services/settings_store.hpp"
 
 namespace lumera::app {
 namespace {
-
-// How a setting decides whether a piece goes in.
-enum class Inclusion {
-  Always,
-  UnlessFalse,   // in unless the setting is the JSON boolean false
-  OnlyWhenTrue,  // in only when the setting is the JSON boolean true
-};
-
-// One piece of the deferred part. `text` names the member of PageScriptTexts that holds the
-// piece; a piece that this build carries no text for has none and is left out, while its row
-// keeps its place in the order.
-struct DeferredPiece {
-  std::string_view PageScriptTexts::*text;
-  Inclusion inclusion;
-  std::string_view setting;
-};
-
-// The deferred part's pieces in the order they run; the filter statement follows them.
-constexpr std::array<DeferredPiece, 5> kDeferredPieces = {{
-    {&PageScriptTexts::base, Inclusion::Always, ""},
-    {nullptr, Inclusion::Always, ""},  // settings panel
-    {&PageScriptTexts::ad_removal, Inclusion::UnlessFalse, "adblock"},
-    {nullptr, Inclusion::UnlessFalse, "enable_download_content"},  // media downloader
-    {&PageScriptTexts::amoled_theme, Inclusion::OnlyWhenTrue, "amoled_black"},
-}};
 
 // Feed-filter settings and their keys, in the order the keys are written.
 constexpr std::array<std::pair<std::string_view, std::string_view>, 5> kFeedFilters = {{
@@ -43,14 +17,14 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 5> kFeedFilt
     {"hide_suggested", "suggested"},
 }};
 
-bool is_included(const nlohmann::json& settings, Inclusion inclusion, std::string_view setting) {
-  switch (inclusion) {
-    case Inclusion::Always:
+bool is_included(const nlohmann::json& settings, const scripts::PageScriptPiece& piece) {
+  switch (piece.inclusion) {
+    case scripts::Inclusion::Always:
       return true;
-    case Inclusion::UnlessFalse:
-      return services::settings_flag(settings, setting, true);
-    case Inclusion::OnlyWhenTrue:
-      return services::settings_flag(settings, setting, false);
+    case scripts::Inclusion::UnlessFalse:
+      return services::settings_flag(settings, piece.setting, true);
+    case scripts::Inclusion::OnlyWhenTrue:
+      return services::settings_flag(settings, piece.setting, false);
   }
   return false;
 }
@@ -77,35 +51,30 @@ std::string filter_statement(const nlohmann::json& settings) {
 
 }  // namespace
 
-PageScriptTexts embedded_page_script_texts() {
-  return PageScriptTexts{
-      .early_request_blocking = scripts::early_request_blocking_script(),
-      .base = scripts::base_script(),
-      .ad_removal = scripts::ad_removal_script(),
-      .amoled_theme = scripts::amoled_theme_script(),
-  };
-}
+PageScriptAssembler::PageScriptAssembler() : PageScriptAssembler(scripts::page_script_pieces()) {}
 
-PageScriptAssembler::PageScriptAssembler() : texts_(embedded_page_script_texts()) {}
-
-PageScriptAssembler::PageScriptAssembler(PageScriptTexts texts) : texts_(texts) {}
+PageScriptAssembler::PageScriptAssembler(std::span<const scripts::PageScriptPiece> pieces)
+    : pieces_(pieces.begin(), pieces.end()) {}
 
 std::string PageScriptAssembler::compose(const nlohmann::json& settings,
                                          const web::Version& version) const {
+  // Early texts are joined by a line feed; each deferred text gets its own guard.
+  std::string early;
   std::string deferred;
-  for (const auto& piece : kDeferredPieces) {
-    if (piece.text == nullptr || !is_included(settings, piece.inclusion, piece.setting)) continue;
-    append_guarded(deferred, texts_.*piece.text);
+  for (const auto& piece : pieces_) {
+    if (!is_included(settings, piece)) continue;
+    if (piece.place == scripts::Place::Early) {
+      if (!early.empty()) early += '\n';
+      early += piece.text;
+    } else {
+      append_guarded(deferred, piece.text);
+    }
   }
   append_guarded(deferred, filter_statement(settings));
 
-  const bool early_blocking = services::settings_flag(settings, "adblock", true);
-
   std::string script = "\n";
   script += indent(16) + "window._LUMERA_VERSION = \"" + version.to_string() + "\";\n\n";
-  script += indent(16);
-  if (early_blocking) script += texts_.early_request_blocking;
-  script += " // Early Network Block\n\n";
+  script += indent(16) + early + " // Early Network Block\n\n";
   script += indent(16) + "const injectLumera = () => {\n";
   script += indent(20) + "if (window._lumera_injected) return;\n";
   script += indent(20) + "window._lumera_injected = true;\n";

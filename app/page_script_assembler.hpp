@@ -1,25 +1,15 @@
 #pragma once
 
+#include <span>
 #include <string>
-#include <string_view>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
+#include "scripts/page_script_texts.hpp"
 #include "web/version.hpp"
 
 namespace lumera::app {
-
-// The page-script texts that the assembler joins. The program passes the embedded texts;
-// tests pass short ones so that the frame around them can be checked exactly.
-struct PageScriptTexts {
-  std::string_view early_request_blocking;
-  std::string_view base;
-  std::string_view ad_removal;
-  std::string_view amoled_theme;
-};
-
-// The texts embedded into the program at build time.
-PageScriptTexts embedded_page_script_texts();
 
 // Builds the one initialization script that every document of the main window runs: the
 // version global and the request wrappers at once, then, once the document has been parsed and
@@ -29,12 +19,14 @@ class PageScriptAssembler {
  public:
   // Uses the texts embedded into the program.
   PageScriptAssembler();
-  explicit PageScriptAssembler(PageScriptTexts texts);
+  // Joins the given pieces, in their order; tests pass short texts so that the frame around
+  // them can be checked exactly.
+  explicit PageScriptAssembler(std::span<const scripts::PageScriptPiece> pieces);
 
   std::string compose(const nlohmann::json& settings, const web::Version& version) const;
 
  private:
-  PageScriptTexts texts_;
+  std::vector<scripts::PageScriptPiece> pieces_;
 };
 
 }  // namespace lumera::app

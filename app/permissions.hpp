@@ -1,11 +1,9 @@
 #pragma once
 
+#include "app/site_constants.hpp"
 #include "shell/permissions.hpp"
 
 namespace lumera::app {
-
-inline constexpr std::string_view kFirstPartyDomainSuffix = "facebook.com";
-inline constexpr std::string_view kMessagingDomainSuffix = "messenger.com";
 
 // The permissions the program defines and the one capability that grants them to the site's
 // https pages in the main window.

@@ -2,10 +2,9 @@
 
 #include <string_view>
 
-namespace lumera::app {
+#include "app/site_constants.hpp"
 
-inline constexpr std::string_view kMobileStartAddress = "https://m.facebook.com";
-inline constexpr std::string_view kDesktopStartAddress = "https://www.facebook.com";
+namespace lumera::app {
 
 inline constexpr std::string_view kMobileUserAgent =
     "Mozilla/5.0 (iPhone; CPU iPhone OS 16_6 like Mac OS X) AppleWebKit/605.1.15 (KHTML, like "

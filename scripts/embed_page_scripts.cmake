@@ -1,23 +1,21 @@
-# Run with cmake -P. Joins each page-script text from its files and writes them into OUTPUT as
-# C++ string literals made only of \x escapes, one function per text.
-#   EARLY_REQUEST_BLOCKING, AD_REMOVAL, AMOLED_THEME: one file each
-#   BASE: the base pieces in their set-up order
+# Run with cmake -P -DOUTPUT=<file>. Writes into OUTPUT every page-script text of manifest.txt
+# as a C++ string literal made only of \x escapes, and the table the assembler walks: one row
+# for each early and deferred file, and one row, where the base pieces stand, for the base
+# script joined from them. The site constants are put in first.
 
-# The files' bytes as hex pairs, each file without its trailing line breaks and white space,
-# joined by one line feed.
-function(joined_hex out)
-  set(joined "")
-  foreach(path IN LISTS ARGN)
-    file(READ ${path} hex HEX)
-    # The hex text has an even length, so an even-length suffix is always whole bytes.
-    string(REGEX REPLACE "((0a)|(0d)|(20)|(09))+$" "" hex "${hex}")
-    if(joined STREQUAL "")
-      set(joined "${hex}")
-    else()
-      string(APPEND joined "0a${hex}")
-    endif()
-  endforeach()
-  set(${out} "${joined}" PARENT_SCOPE)
+cmake_minimum_required(VERSION 3.25)
+include(${CMAKE_CURRENT_LIST_DIR}/page_script_manifest.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/../app/site_constants.cmake)
+
+# The file's bytes, site constants put in, as hex pairs without the trailing line breaks and
+# white space.
+function(piece_hex out path)
+  file(READ ${path} text)
+  substitute_site_constants(text)
+  string(HEX "${text}" hex)
+  # The hex text has an even length, so an even-length suffix is always whole bytes.
+  string(REGEX REPLACE "((0a)|(0d)|(20)|(09))+$" "" hex "${hex}")
+  set(${out} "${hex}" PARENT_SCOPE)
 endfunction()
 
 # A C++ definition of `name` as a character array holding the bytes, eight to a line.
@@ -27,37 +25,62 @@ function(array_definition out name hex)
   set(${out} "constexpr char ${name}[] =\n    \"${escaped}\";\n" PARENT_SCOPE)
 endfunction()
 
-joined_hex(early_hex ${EARLY_REQUEST_BLOCKING})
-joined_hex(base_hex ${BASE})
-joined_hex(ad_removal_hex ${AD_REMOVAL})
-joined_hex(amoled_hex ${AMOLED_THEME})
+# A row of the table.
+function(table_row out name place rule setting array)
+  set(places_early "Place::Early")
+  set(places_deferred "Place::Deferred")
+  set(rules_always "Inclusion::Always")
+  set(rules_unless-false "Inclusion::UnlessFalse")
+  set(rules_only-when-true "Inclusion::OnlyWhenTrue")
+  set(${out} "    {\"${name}\", ${places_${place}}, ${rules_${rule}}, \"${setting}\", text_of(${array})},\n"
+    PARENT_SCOPE)
+endfunction()
 
-array_definition(early_array kEarlyRequestBlockingScript "${early_hex}")
-array_definition(base_array kBaseScript "${base_hex}")
-array_definition(ad_removal_array kAdRemovalScript "${ad_removal_hex}")
-array_definition(amoled_array kAmoledThemeScript "${amoled_hex}")
+read_page_script_manifest(manifest)
+set(arrays "")
+set(rows "")
+set(base_hex "")
+foreach(i IN LISTS manifest)
+  piece_hex(hex ${CMAKE_CURRENT_LIST_DIR}/${manifest_${i}_FILE})
+  if(manifest_${i}_PLACE STREQUAL "base")
+    # The base pieces are joined by one line feed into one text.
+    if(base_hex STREQUAL "")
+      set(base_hex "${hex}")
+      table_row(row "base script" deferred always "" kBaseScript)
+      string(APPEND rows "${row}")
+    else()
+      string(APPEND base_hex "0a${hex}")
+    endif()
+    continue()
+  endif()
+  array_definition(array kPiece${i} "${hex}")
+  string(APPEND arrays "// ${manifest_${i}_FILE}\n${array}\n")
+  table_row(row ${manifest_${i}_FILE} ${manifest_${i}_PLACE} ${manifest_${i}_RULE}
+    "${manifest_${i}_SETTING}" kPiece${i})
+  string(APPEND rows "${row}")
+endforeach()
+if(NOT base_hex STREQUAL "")
+  array_definition(array kBaseScript "${base_hex}")
+  string(APPEND arrays "// The base pieces, in set-up order\n${array}\n")
+endif()
 
-set(content "// Generated from the page-script files by embed_page_scripts.cmake; do not edit.
+set(content "// Generated from scripts/manifest.txt by embed_page_scripts.cmake; do not edit.
 #include \"scripts/page_script_texts.hpp\"
 
 namespace lumera::scripts {
 namespace {
 
-${early_array}
-${base_array}
-${ad_removal_array}
-${amoled_array}
 template <std::size_t N>
 constexpr std::string_view text_of(const char (&bytes)[N]) {
   return std::string_view(bytes, N - 1);
 }
 
+${arrays}constexpr PageScriptPiece kPieces[] = {
+${rows}};
+
 }  // namespace
 
-std::string_view early_request_blocking_script() { return text_of(kEarlyRequestBlockingScript); }
-std::string_view base_script() { return text_of(kBaseScript); }
-std::string_view ad_removal_script() { return text_of(kAdRemovalScript); }
-std::string_view amoled_theme_script() { return text_of(kAmoledThemeScript); }
+std::span<const PageScriptPiece> page_script_pieces() { return kPieces; }
 
 }  // namespace lumera::scripts
 ")

@@ -2,7 +2,10 @@
 // the mobile site serves other views at "/" too, and shows its feed glyph in a header button
 // only while the feed itself is showing.
 (function setUpFeedProbe() {
-  const SITE_HOSTS = ['m.facebook.com', 'www.facebook.com'];
+  const SITE_HOSTS = [
+    new URL('@MOBILE_START_ADDRESS@').hostname,
+    new URL('@DESKTOP_START_ADDRESS@').hostname,
+  ];
   const FEED_GLYPH = '\u{F1946}';
   // A live collection is walked lazily, so the search below stops at the first glyph, which
   // sits in the header near the start of the document.

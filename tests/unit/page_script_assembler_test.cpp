@@ -12,13 +12,26 @@ namespace {
 
 const web::Version kVersion{0, 2, 3, "", ""};
 
-PageScriptAssembler short_text_assembler() {
-  return PageScriptAssembler(PageScriptTexts{
-      .early_request_blocking = "EARLY();",
-      .base = "BASE();",
-      .ad_removal = "ADS();",
-      .amoled_theme = "AMOLED();",
-  });
+using scripts::Inclusion;
+using scripts::Place;
+
+// Short texts in the places and with the rules the program's pieces have.
+constexpr scripts::PageScriptPiece kShortPieces[] = {
+    {"early", Place::Early, Inclusion::UnlessFalse, "adblock", "EARLY();"},
+    {"base", Place::Deferred, Inclusion::Always, "", "BASE();"},
+    {"ads", Place::Deferred, Inclusion::UnlessFalse, "adblock", "ADS();"},
+    {"amoled", Place::Deferred, Inclusion::OnlyWhenTrue, "amoled_black", "AMOLED();"},
+};
+
+PageScriptAssembler short_text_assembler() { return PageScriptAssembler(kShortPieces); }
+
+// The embedded text that the manifest row `name` carries.
+std::string embedded(std::string_view name) {
+  for (const auto& piece : scripts::page_script_pieces()) {
+    if (piece.name == name) return std::string(piece.text);
+  }
+  ADD_FAILURE() << "no embedded piece named " << name;
+  return "";
 }
 
 std::string guarded(const std::string& piece) {
@@ -124,14 +137,13 @@ TEST(PageScriptAssemblerTest, EmbeddedTextsSitWhereTheSettingsPutThem) {
   const auto all_on = services::parse_settings_text(R"({"amoled_black": true})");
   const std::string script = assembler.compose(all_on, kVersion);
 
-  const std::string early = "\n                " +
-                            std::string(scripts::early_request_blocking_script()) +
+  const std::string early = "\n                " + embedded("features/request_blocking.js") +
                             " // Early Network Block\n\n";
   EXPECT_NE(script.find(early), std::string::npos);
 
-  const auto base_at = script.find(guarded(std::string(scripts::base_script())));
-  const auto ads_at = script.find(guarded(std::string(scripts::ad_removal_script())));
-  const auto amoled_at = script.find(guarded(std::string(scripts::amoled_theme_script())));
+  const auto base_at = script.find(guarded(embedded("base script")));
+  const auto ads_at = script.find(guarded(embedded("features/ad_removal.js")));
+  const auto amoled_at = script.find(guarded(embedded("features/amoled_theme.js")));
   const auto filters_at = script.find(guarded("window._LUMERA_FILTERS = [];"));
   ASSERT_NE(base_at, std::string::npos);
   ASSERT_NE(ads_at, std::string::npos);
@@ -144,21 +156,23 @@ TEST(PageScriptAssemblerTest, EmbeddedTextsSitWhereTheSettingsPutThem) {
 
   const std::string ads_off =
       assembler.compose(services::parse_settings_text(R"({"adblock": false})"), kVersion);
-  EXPECT_EQ(ads_off.find(std::string(scripts::ad_removal_script())), std::string::npos);
-  EXPECT_EQ(ads_off.find(std::string(scripts::early_request_blocking_script())), std::string::npos);
-  EXPECT_EQ(ads_off.find(std::string(scripts::amoled_theme_script())), std::string::npos);
+  EXPECT_EQ(ads_off.find(embedded("features/ad_removal.js")), std::string::npos);
+  EXPECT_EQ(ads_off.find(embedded("features/request_blocking.js")), std::string::npos);
+  EXPECT_EQ(ads_off.find(embedded("features/amoled_theme.js")), std::string::npos);
   EXPECT_NE(ads_off.find("\n                 // Early Network Block\n"), std::string::npos);
 }
 
 TEST(PageScriptAssemblerTest, EmbeddedTextsAreTheWholeFilesWithoutTrailingLineBreaks) {
-  for (const auto text : {scripts::early_request_blocking_script(), scripts::base_script(),
-                          scripts::ad_removal_script(), scripts::amoled_theme_script()}) {
-    ASSERT_FALSE(text.empty());
-    EXPECT_NE(text.back(), '\n');
-    EXPECT_EQ(text.find('\0'), std::string_view::npos);
+  ASSERT_FALSE(scripts::page_script_pieces().empty());
+  for (const auto& piece : scripts::page_script_pieces()) {
+    SCOPED_TRACE(piece.name);
+    ASSERT_FALSE(piece.text.empty());
+    EXPECT_NE(piece.text.back(), '\n');
+    EXPECT_EQ(piece.text.find('\0'), std::string_view::npos);
   }
-  EXPECT_NE(scripts::base_script().find("window.isDesktopMode"), std::string_view::npos);
-  EXPECT_NE(scripts::base_script().find("Meta AI"), std::string_view::npos);
+  const std::string base = embedded("base script");
+  EXPECT_NE(base.find("window.isDesktopMode"), std::string::npos);
+  EXPECT_NE(base.find("Meta AI"), std::string::npos);
 }
 
 }  // namespace
