@@ -81,8 +81,12 @@
   });
   observer.observe(document.body, { childList: true, subtree: true });
 
-  if (typeof window.isFeed === 'function' && window.isFeed()) {
+  // The filter statement runs after every piece has been set up, so the initial sweep waits
+  // for a microtask: by then the whole deferred part has run and the active filters are known,
+  // and a feed that was already in the document when the script ran is filtered too.
+  queueMicrotask(() => {
+    if (typeof window.isFeed !== 'function' || !window.isFeed()) return;
     const filters = readActiveFilters();
     processNode(document.body, filters, activeKeywords(filters));
-  }
+  });
 })();

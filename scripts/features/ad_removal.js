@@ -119,7 +119,9 @@
     // the non-Unicode dialect (ASCII letters, digits and underscore count as word characters).
     // One alternation tries every label at each position, which gives the same answer as
     // testing the labels one by one.
-    const sponsoredWords = sponsoredTexts.map((text) => text.toLowerCase());
+    // The labels are cleaned like the texts they are compared with: two Malayalam labels hold
+    // U+200C, which the texts lose.
+    const sponsoredWords = sponsoredTexts.map((text) => text.replace(INVISIBLE, '').toLowerCase());
     const sponsoredWordSet = new Set(sponsoredWords);
     const escapePattern = (text) => text.replace(/[.*+?^${}()|[\]\\]/g, '\\$&');
     const sponsoredWordRegex = new RegExp(

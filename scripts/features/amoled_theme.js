@@ -18,6 +18,8 @@
     'gi',
   );
   const RULE_RGBA = /rgba\((\d+),(\d+),(\d+),1\.?0*\)/;
+  // Engines report an opaque colour of a rule as rgb(r, g, b), whichever form the sheet used.
+  const RULE_RGB = /^rgb\((\d+),(\d+),(\d+)\)$/;
   const HEX_COLOR = /^#[0-9a-f]{6}$/;
   const WHITE_SPACE = /\s/g;
 
@@ -41,13 +43,18 @@
 
   const repaintRule = (rule) => {
     const value = rule.style.backgroundColor.replace(WHITE_SPACE, '').toLowerCase();
-    if (value === DARK_SURFACE || value === 'rgba(36,37,38,1)' || value === 'rgba(36,37,38,1.0)') {
+    if (
+      value === DARK_SURFACE ||
+      value === 'rgb(36,37,38)' ||
+      value === 'rgba(36,37,38,1)' ||
+      value === 'rgba(36,37,38,1.0)'
+    ) {
       rule.style.backgroundColor = '#000000';
       return;
     }
-    const rgba = value.startsWith('rgba(') ? RULE_RGBA.exec(value) : null;
-    if (rgba !== null) {
-      if (isLightGray(Number(rgba[1]), Number(rgba[2]), Number(rgba[3]))) {
+    const components = value.startsWith('rgba(') ? RULE_RGBA.exec(value) : RULE_RGB.exec(value);
+    if (components !== null) {
+      if (isLightGray(Number(components[1]), Number(components[2]), Number(components[3]))) {
         rule.style.backgroundColor = '#121212';
       }
       return;
@@ -77,10 +84,12 @@
       }
     }
 
-    // Written back as text content: for a style element this is the same as setting its
-    // inner HTML, and it also works on pages that only accept trusted markup.
+    // Read and written as text content: for an HTML style element it is the same text as its
+    // inner HTML, but an SVG style element serialises its inner HTML with "&gt;" for ">", which
+    // written back as text would break its selectors. Text content also works on pages that
+    // only accept trusted markup.
     for (const styleElement of styleElements) {
-      const text = styleElement.innerHTML;
+      const text = styleElement.textContent;
       if (text !== '') styleElement.textContent = text.replace(colorRegex, replaceDeclaration);
     }
 

@@ -1,6 +1,6 @@
 import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
-import { launchBrowser, openPage, settle } from './harness.mjs';
+import { engineStyleText, launchBrowser, openPage, settle } from './harness.mjs';
 
 let browser;
 before(async () => {
@@ -9,6 +9,22 @@ before(async () => {
 after(() => browser.close());
 
 const GLYPH = '\u{F078B}';
+
+// The 65 sponsored labels in their listed order. The two Malayalam labels hold U+200C after the
+// virama, as the language writes them.
+const SPONSORED_LABELS = [
+  'Sponsored', 'Ad', 'Gesponsert', 'Sponsorlu', 'Sponsorowane', 'Ispoonsara godhameera',
+  'Geborg', 'Bersponsor', 'Ditaja', 'Disponsori', 'Giisponsoran', 'Sponzorováno',
+  'Sponsoreret', 'Publicidad', 'May Sponsor', 'Sponsorisée', 'Sponsorisé', 'Oipytyvôva',
+  'Ɗaukar Nayin', 'Sponzorirano', 'Uterwa inkunga', 'Sponsorizzato', 'Imedhaminiwa',
+  'Hirdetés', 'Misy Mpiantoka', 'Gesponsord', 'Sponset', 'Patrocinado', 'Sponsorizat',
+  'Sponzorované', 'Sponsoroitu', 'Sponsrat', 'Được tài trợ', 'Χορηγούμενη', 'Спонсорирано',
+  'Спонзорирано', 'Ивээн тэтгэсэн', 'Реклама', 'Спонзорисано', 'במימון', 'سپانسرڈ',
+  'دارای پشتیبانی مالی', 'ስፖንሰር የተደረገ', 'प्रायोजित', 'ተደረገ', '\u092A', 'স্পনসর্ড',
+  'ਪ੍ਰਯੋਜਿਤ', 'પ્રાયોજિત', 'ପ୍ରାୟୋଜିତ', 'செய்யப்பட்ட', 'చేయబడినది', 'ಪ್ರಾಯೋಜಿಸಲಾಗಿದೆ',
+  'ചെയ്\u200Cതത്', 'ලද', 'ကြော်ငြာ', 'ឧបត្ថម្ភ', '광고', '贊助', '赞助内容', '広告',
+  'സ്\u200Cപോൺസർ ചെയ്\u200Cതത്', 'Anzeige', 'Peye', 'Oglas',
+];
 
 const openMobileFeed = (extra = {}) =>
   openPage(browser, { url: 'https://m.facebook.com/', fixture: 'mobile_home.html', ...extra });
@@ -104,6 +120,43 @@ describe('ad removal in the mobile feed', () => {
     await close();
   });
 
+  test('every sponsored label with the glyph hides its post with the feed hide text', async () => {
+    assert.equal(SPONSORED_LABELS.length, 65);
+    const { page, close } = await openMobileFeed();
+    const markup = SPONSORED_LABELS.map(
+      (label, index) =>
+        `<article id="label${index + 1}" style="color: red">` +
+        `<div class="native-text"><span>${label} ${GLYPH}</span></div></article>`,
+    ).join('');
+    const marked = await markedAfterAdding(page, markup);
+    assert.deepEqual(
+      marked,
+      SPONSORED_LABELS.map((_, index) => `label${index + 1}`),
+    );
+    const expected = await engineStyleText(
+      page,
+      'color: red; height:0.1px!important;margin:0!important;padding:0!important;' +
+        'opacity:0!important;overflow:hidden!important;display:none!important;',
+    );
+    assert.equal(
+      await page.evaluate(() => document.getElementById('label1').style.cssText),
+      expected,
+    );
+    await close();
+  });
+
+  test('a label outside a label span is not read', async () => {
+    const { page, close } = await openMobileFeed();
+    const marked = await markedAfterAdding(
+      page,
+      `<article id="bare"><div class="native-text">Sponsored ${GLYPH}</div></article>` +
+        `<article id="plain"><span>Sponsored ${GLYPH}</span></article>` +
+        `<article id="read"><div class="native-text"><b><span>Sponsored ${GLYPH}</span></b></div></article>`,
+    );
+    assert.deepEqual(marked, ['read']);
+    await close();
+  });
+
   test('the post is the enclosing post element, else found by walking up', async () => {
     const { page, close } = await openMobileFeed();
     const label = `<div class="native-text"><span>Sponsored ${GLYPH}</span></div>`;
@@ -128,6 +181,32 @@ describe('ad removal in the mobile feed', () => {
     );
     // The fixture's header is an MContainer too, but it is not on the label's way up.
     assert.deepEqual(marked, ['outer']);
+    await close();
+  });
+
+  test('the walk up from a label stops before the body', async () => {
+    const { page, close } = await openPage(browser, {
+      url: 'https://m.facebook.com/',
+      fixture: 'mobile_page.html',
+    });
+    // Reaction buttons elsewhere in the body must not make the body the post.
+    const hidden = await page.evaluate((glyph) => {
+      document.body.insertAdjacentHTML(
+        'beforeend',
+        '<div role="button" aria-label="Like"></div>' +
+          `<div id="lonely"><div class="native-text"><span>Sponsored ${glyph}</span></div></div>`,
+      );
+      return new Promise((resolve) =>
+        setTimeout(() =>
+          resolve(
+            [document.body, document.documentElement, ...document.body.querySelectorAll('*')]
+              .filter((e) => e.style.display === 'none' || e.dataset?.adHidden === 'true')
+              .map((e) => e.id || e.localName),
+          ),
+        ),
+      );
+    }, GLYPH);
+    assert.deepEqual(hidden, []);
     await close();
   });
 
@@ -218,6 +297,33 @@ describe('ad removal in reels', () => {
       }),
     cases.map(([id]) => id));
     cases.forEach(([id, , expected], index) => assert.equal(titles[index], expected, id));
+    await close();
+  });
+
+  test('every sponsored label alone in a reel blocks it as an ad', async () => {
+    const { page, close } = await openMobileFeed({ beforeScript: CONTROLLED_INTERSECTIONS });
+    await page.evaluate(
+      (markup) => document.getElementById('feed').insertAdjacentHTML('beforeend', markup),
+      SPONSORED_LABELS.map((label, index) => reel(`reel${index + 1}`, `<span>${label}</span>`)).join(
+        '',
+      ),
+    );
+    await settle(page);
+    const titles = await page.evaluate((count) => {
+      const titles = [];
+      for (let index = 1; index <= count; index += 1) {
+        const container = document.getElementById(`reel${index}`);
+        titles.push(
+          container.dataset.adHidden === 'true'
+            ? container.firstElementChild.children[1].textContent
+            : container.textContent,
+        );
+      }
+      return titles;
+    }, SPONSORED_LABELS.length);
+    SPONSORED_LABELS.forEach((label, index) =>
+      assert.equal(titles[index], 'Ad Blocked', `label ${index + 1}: ${label}`),
+    );
     await close();
   });
 

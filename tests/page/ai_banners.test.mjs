@@ -1,6 +1,6 @@
 import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
-import { launchBrowser, openPage } from './harness.mjs';
+import { engineStyleText, launchBrowser, openPage } from './harness.mjs';
 
 let browser;
 before(async () => {
@@ -94,6 +94,28 @@ describe('AI banner removal', () => {
       ['outer', 'post'].map((id) => document.getElementById(id).style.display),
     );
     assert.deepEqual(state, ['', 'none']);
+    await close();
+  });
+  test('the hide text is appended whole, after the inline style already there', async () => {
+    const { page, close } = await openPage(browser, {
+      url: 'https://m.facebook.com/',
+      fixture: 'mobile_home.html',
+    });
+    const actual = await page.evaluate(() => {
+      document.body.insertAdjacentHTML(
+        'beforeend',
+        '<div id="banner" data-tracking-duration-id="1" style="color: red"><span>Meta AI</span></div>',
+      );
+      return new Promise((resolve) =>
+        setTimeout(() => resolve(document.getElementById('banner').style.cssText)),
+      );
+    });
+    const expected = await engineStyleText(
+      page,
+      'color: red; display: none !important; height: 0 !important; overflow: hidden !important; ' +
+        'margin: 0 !important; padding: 0 !important; opacity: 0 !important;',
+    );
+    assert.equal(actual, expected);
     await close();
   });
 });

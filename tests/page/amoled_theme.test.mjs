@@ -151,4 +151,40 @@ describe('AMOLED black theme', () => {
     );
     await close();
   });
+  test('rules added through the style-sheet API are repainted as the engine reports them', async () => {
+    const { page, close } = await openPage(browser, {
+      url: 'https://m.facebook.com/',
+      fixture: 'mobile_dark_sheets.html',
+      settings: AMOLED_ON,
+    });
+    const colours = await page.evaluate(() =>
+      [...document.getElementById('api-css').sheet.cssRules].map((rule) => [
+        rule.selectorText,
+        rule.style.backgroundColor,
+      ]),
+    );
+    assert.deepEqual(colours, [
+      ['.surface', 'rgb(0, 0, 0)'],
+      ['.surface-rgba', 'rgb(0, 0, 0)'],
+      ['.grey', 'rgb(18, 18, 18)'],
+      ['.grey-rgb', 'rgb(18, 18, 18)'],
+      ['.blue', 'rgb(24, 119, 242)'],
+    ]);
+    await close();
+  });
+
+  test('the style text of an SVG style element keeps its selectors', async () => {
+    const { page, close } = await openPage(browser, {
+      url: 'https://m.facebook.com/',
+      fixture: 'mobile_dark_sheets.html',
+      settings: AMOLED_ON,
+    });
+    const [text, fill] = await page.evaluate(() => [
+      document.getElementById('svg-css').textContent,
+      getComputedStyle(document.getElementById('rect')).fill,
+    ]);
+    assert.equal(text, '.icon > rect{fill:blue;} .plate{background-color:#121212;}');
+    assert.equal(fill, 'rgb(0, 0, 255)');
+    await close();
+  });
 });

@@ -1,6 +1,6 @@
 import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
-import { launchBrowser, openPage } from './harness.mjs';
+import { engineStyleText, launchBrowser, openPage, settle } from './harness.mjs';
 
 let browser;
 before(async () => {
@@ -195,6 +195,84 @@ describe('feed filters', () => {
       settings: { hide_groups: true },
     });
     assert.deepEqual(await hiddenArticles(page, ['Groups', 'Group']), [true, false]);
+    await close();
+  });
+  test('a feed already in the document when the script runs is filtered', async () => {
+    const hiddenAtLoad = async (settings) => {
+      const { page, close } = await openPage(browser, {
+        url: 'https://m.facebook.com/',
+        fixture: 'mobile_feed.html',
+        settings,
+      });
+      await settle(page);
+      const hidden = await page.evaluate(() =>
+        [...document.querySelectorAll('article')]
+          .filter((article) => article.style.display === 'none')
+          .map((article) => article.id),
+      );
+      await close();
+      return hidden;
+    };
+    assert.deepEqual(await hiddenAtLoad({ hide_reels: true, hide_pymk: true }), [
+      'reels-section',
+      'pymk-section',
+    ]);
+    assert.deepEqual(await hiddenAtLoad({ hide_groups: true }), []);
+    assert.deepEqual(await hiddenAtLoad({}), []);
+  });
+
+  test('the hide text is appended whole, after the inline style already there', async () => {
+    const { page, close } = await openPage(browser, {
+      url: 'https://m.facebook.com/',
+      fixture: 'mobile_home.html',
+      settings: { hide_reels: true },
+    });
+    const HIDE_TEXT =
+      'height: 0.1px !important; min-height: 0.1px !important; overflow: hidden !important; ' +
+      'margin: 0 !important; padding: 0 !important; opacity: 0 !important; ' +
+      'border: none !important; pointer-events: none !important; ' +
+      'visibility: hidden !important; display: none !important;';
+    const actual = await page.evaluate(() => {
+      document
+        .getElementById('feed')
+        .insertAdjacentHTML(
+          'beforeend',
+          '<article id="styled" style="color: red"><div><div><span>Reels</span></div></div></article>',
+        );
+      return new Promise((resolve) =>
+        setTimeout(() => resolve(document.getElementById('styled').style.cssText)),
+      );
+    });
+    const expected = await engineStyleText(page, 'color: red; ' + HIDE_TEXT);
+    assert.equal(actual, expected);
+    await close();
+  });
+
+  test('a farther article wins over a nearer data-ft container', async () => {
+    const { page, close } = await openPage(browser, {
+      url: 'https://m.facebook.com/',
+      fixture: 'mobile_home.html',
+      settings: { hide_pymk: true },
+    });
+    const hiddenIds = await page.evaluate(() => {
+      document
+        .getElementById('feed')
+        .insertAdjacentHTML(
+          'beforeend',
+          '<article id="outer"><div id="tracked" data-tracking-duration-id="1"><i>x</i>' +
+            '<div id="ft" data-ft="{}"><i>y</i><h3>People you may know</h3></div></div></article>',
+        );
+      return new Promise((resolve) =>
+        setTimeout(() =>
+          resolve(
+            [...document.querySelectorAll('[id]')]
+              .filter((e) => e.style.display === 'none')
+              .map((e) => e.id),
+          ),
+        ),
+      );
+    });
+    assert.deepEqual(hiddenIds, ['outer']);
     await close();
   });
 });

@@ -103,3 +103,13 @@ export async function openPage(browser, options) {
 export function settle(page) {
   return page.evaluate(() => new Promise((resolve) => setTimeout(resolve, 0)));
 }
+
+// The engine's own rendering of an inline style text, to compare an element's style with the
+// exact declarations a piece appends.
+export function engineStyleText(page, text) {
+  return page.evaluate((styleText) => {
+    const probe = document.createElement('div');
+    probe.style.cssText = styleText;
+    return probe.style.cssText;
+  }, text);
+}
