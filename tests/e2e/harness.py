@@ -431,6 +431,10 @@ class Session:
         """Presses and releases keys through the X server, as a keyboard would."""
         self._x("xdotool", "key", *keys)
 
+    def type_text(self, text):
+        """Types text through the X server into the window that has the keyboard focus."""
+        self._x("xdotool", "type", "--delay", "20", text)
+
     def click(self, window, x, y):
         """Clicks the left mouse button at (x, y) inside the window, as a user would."""
         self._x("xdotool", "mousemove", "--window", str(window), str(x), str(y), "click", "1")
