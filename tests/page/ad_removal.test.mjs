@@ -184,41 +184,18 @@ describe('ad removal in the mobile feed', () => {
     await close();
   });
 
-  test('the walk up from a label stops before the body', async () => {
-    const { page, close } = await openPage(browser, {
-      url: 'https://m.facebook.com/',
-      fixture: 'mobile_page.html',
-    });
-    // Reaction buttons elsewhere in the body must not make the body the post.
-    const hidden = await page.evaluate((glyph) => {
-      document.body.insertAdjacentHTML(
-        'beforeend',
-        '<div role="button" aria-label="Like"></div>' +
-          `<div id="lonely"><div class="native-text"><span>Sponsored ${glyph}</span></div></div>`,
-      );
-      return new Promise((resolve) =>
-        setTimeout(() =>
-          resolve(
-            [document.body, document.documentElement, ...document.body.querySelectorAll('*')]
-              .filter((e) => e.style.display === 'none' || e.dataset?.adHidden === 'true')
-              .map((e) => e.id || e.localName),
-          ),
-        ),
-      );
-    }, GLYPH);
-    assert.deepEqual(hidden, []);
-    await close();
-  });
-
   test('a label with neither post nor container hides nothing', async () => {
     const { page, close } = await openPage(browser, {
       url: 'https://m.facebook.com/',
       fixture: 'mobile_page.html',
     });
+    // The walk up stops before the body, so reaction buttons elsewhere in the body do not
+    // make the body the post.
     const hidden = await page.evaluate((glyph) => {
       document.body.insertAdjacentHTML(
         'beforeend',
-        `<div><div class="native-text"><span>Sponsored ${glyph}</span></div></div>`,
+        '<div role="button" aria-label="Like"></div>' +
+          `<div><div class="native-text"><span>Sponsored ${glyph}</span></div></div>`,
       );
       return new Promise((resolve) =>
         setTimeout(() =>

@@ -32,6 +32,21 @@ const hiddenArticles = (page, texts) =>
     );
   }, texts);
 
+// Adds markup to the feed and gives the ids of the elements hidden after the next batch.
+const hiddenIdsAfterAdding = (page, markup) =>
+  page.evaluate((html) => {
+    document.getElementById('feed').insertAdjacentHTML('beforeend', html);
+    return new Promise((resolve) =>
+      setTimeout(() =>
+        resolve(
+          [...document.querySelectorAll('[id]')]
+            .filter((e) => e.style.display === 'none')
+            .map((e) => e.id),
+        ),
+      ),
+    );
+  }, markup);
+
 describe('feed filters', () => {
   test('the filter statement carries the settings to the page in table order', async () => {
     const { page, close } = await openPage(browser, {
@@ -119,33 +134,21 @@ describe('feed filters', () => {
       fixture: 'mobile_home.html',
       settings: { hide_stories: true, hide_reels: true },
     });
-    const hiddenIds = await page.evaluate(() => {
-      const feed = document.getElementById('feed');
-      feed.insertAdjacentHTML(
-        'beforeend',
-        // A story label tries MContainer before the third ancestor. The wrappers hold other
-        // text too, so that only the labelled element and the heading match.
-        '<div id="m1" data-mcomponent="MContainer"><div id="a1"><i>1</i><div id="b1"><i>2</i>' +
-          '<div id="c1"><i>3</i><div aria-label="Stories"><i>x</i></div></div></div></div></div>' +
-          // The same words as text skip the MContainer step.
-          '<div id="m2" data-mcomponent="MContainer"><div id="a2"><i>1</i><div id="b2"><i>2</i>' +
-          '<div id="c2"><i>3</i><h4>Stories</h4></div></div></div></div>' +
-          '<div id="ft" data-ft="{}"><section><p><a href="#">Reels</a></p></section></div>' +
-          '<div id="td" data-tracking-duration-id="7"><div><h3>Reels</h3></div></div>' +
-          // Story markers are hidden themselves.
-          '<div id="marker" class="x193iq5w xgmub6v x1ceravr"><p>today</p></div>' +
-          '<div id="m3" data-mcomponent="MContainer" data-srat="43"><p>story</p></div>',
-      );
-      return new Promise((resolve) =>
-        setTimeout(() =>
-          resolve(
-            [...document.querySelectorAll('[id]')]
-              .filter((e) => e.style.display === 'none')
-              .map((e) => e.id),
-          ),
-        ),
-      );
-    });
+    const hiddenIds = await hiddenIdsAfterAdding(
+      page,
+      // A story label tries MContainer before the third ancestor. The wrappers hold other
+      // text too, so that only the labelled element and the heading match.
+      '<div id="m1" data-mcomponent="MContainer"><div id="a1"><i>1</i><div id="b1"><i>2</i>' +
+        '<div id="c1"><i>3</i><div aria-label="Stories"><i>x</i></div></div></div></div></div>' +
+        // The same words as text skip the MContainer step.
+        '<div id="m2" data-mcomponent="MContainer"><div id="a2"><i>1</i><div id="b2"><i>2</i>' +
+        '<div id="c2"><i>3</i><h4>Stories</h4></div></div></div></div>' +
+        '<div id="ft" data-ft="{}"><section><p><a href="#">Reels</a></p></section></div>' +
+        '<div id="td" data-tracking-duration-id="7"><div><h3>Reels</h3></div></div>' +
+        // Story markers are hidden themselves.
+        '<div id="marker" class="x193iq5w xgmub6v x1ceravr"><p>today</p></div>' +
+        '<div id="m3" data-mcomponent="MContainer" data-srat="43"><p>story</p></div>',
+    );
     assert.deepEqual(hiddenIds, ['m1', 'a2', 'ft', 'td', 'marker', 'm3']);
     await close();
   });
@@ -254,24 +257,11 @@ describe('feed filters', () => {
       fixture: 'mobile_home.html',
       settings: { hide_pymk: true },
     });
-    const hiddenIds = await page.evaluate(() => {
-      document
-        .getElementById('feed')
-        .insertAdjacentHTML(
-          'beforeend',
-          '<article id="outer"><div id="tracked" data-tracking-duration-id="1"><i>x</i>' +
-            '<div id="ft" data-ft="{}"><i>y</i><h3>People you may know</h3></div></div></article>',
-        );
-      return new Promise((resolve) =>
-        setTimeout(() =>
-          resolve(
-            [...document.querySelectorAll('[id]')]
-              .filter((e) => e.style.display === 'none')
-              .map((e) => e.id),
-          ),
-        ),
-      );
-    });
+    const hiddenIds = await hiddenIdsAfterAdding(
+      page,
+      '<article id="outer"><div id="tracked" data-tracking-duration-id="1"><i>x</i>' +
+        '<div id="ft" data-ft="{}"><i>y</i><h3>People you may know</h3></div></div></article>',
+    );
     assert.deepEqual(hiddenIds, ['outer']);
     await close();
   });
