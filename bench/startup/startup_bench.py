@@ -66,6 +66,7 @@ sys.path.insert(0, os.path.join(REPOSITORY, "tests", "e2e"))
 
 from fixture_server import FIXTURE_HOSTS, FixtureServer  # noqa: E402
 from harness import MOBILE_USER_AGENT  # noqa: E402
+from process_table import process_table  # noqa: E402
 
 START_ADDRESS = "https://m.facebook.com/"
 WINDOW = (450, 1080)
@@ -217,28 +218,10 @@ class Screen:
 
 # Processes -------------------------------------------------------------------------------------
 
-def session_processes(session):
-    """The processes of a session, by pid, with their command name."""
-    found = {}
-    for entry in os.listdir("/proc"):
-        if not entry.isdigit():
-            continue
-        try:
-            with open(f"/proc/{entry}/stat", encoding="ascii", errors="replace") as stat:
-                text = stat.read()
-        except OSError:
-            continue
-        name = text[text.index("(") + 1:text.rindex(")")]
-        fields = text[text.rindex(")") + 2:].split()
-        if int(fields[3]) == session:
-            found[int(entry)] = (name, int(fields[11]) + int(fields[12]))
-    return found
-
-
 def contender_processes(session):
     """The contender's processes: its session, without the private bus, should one be there."""
-    return {pid: info for pid, info in session_processes(session).items()
-            if not info[0].startswith("dbus-")}
+    return {pid: (process.name, process.cpu_ticks) for pid, process in process_table().items()
+            if process.session == session and not process.name.startswith("dbus-")}
 
 
 def memory(processes):

@@ -6,6 +6,7 @@ import os
 import unittest
 
 from harness import Session, wait_until
+from process_table import descendants, process_table
 
 FIXTURES = "sites/foundation"
 PHONE_WINDOW = (450, 1080)
@@ -24,27 +25,6 @@ class UserEnvironmentSession(Session):
         return {**super().environment(), **self.extra_environment}
 
 
-def descendants(pid):
-    """Every process below `pid`."""
-    children = {}
-    for entry in os.listdir("/proc"):
-        if not entry.isdigit():
-            continue
-        try:
-            with open(f"/proc/{entry}/stat", encoding="ascii", errors="replace") as stat:
-                text = stat.read()
-        except OSError:
-            continue
-        parent = int(text[text.rindex(")") + 2:].split()[1])
-        children.setdefault(parent, []).append(int(entry))
-    found, pending = [], [pid]
-    while pending:
-        for child in children.get(pending.pop(), []):
-            found.append(child)
-            pending.append(child)
-    return found
-
-
 def environment_of(pid):
     with open(f"/proc/{pid}/environ", "rb") as environ:
         pairs = environ.read().split(b"\0")
@@ -52,13 +32,13 @@ def environment_of(pid):
 
 
 def web_process_environment(host_pid):
-    for pid in descendants(host_pid):
-        try:
-            with open(f"/proc/{pid}/comm", encoding="ascii") as comm:
-                if comm.read().strip() == "WebKitWebProces":
-                    return environment_of(pid)
-        except OSError:
-            continue
+    table = process_table()
+    for pid in descendants(host_pid, table):
+        if table[pid].name == "WebKitWebProces":
+            try:
+                return environment_of(pid)
+            except OSError:
+                continue
     return None
 
 
