@@ -7,11 +7,19 @@ cmake_minimum_required(VERSION 3.25)
 include(${CMAKE_CURRENT_LIST_DIR}/page_script_manifest.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/../app/site_constants.cmake)
 
-# The file's bytes, site constants put in, as hex pairs without the trailing line breaks and
-# white space.
+# The file's bytes, site constants put in and compacted, as hex pairs without the trailing line
+# breaks and white space. Compacting drops what only a reader of the source needs: the indentation
+# at the start of each line, lines that hold nothing but a comment, and empty lines. A line break
+# ends every line that stays, so the script means what it meant; the one multi-line text of the
+# scripts is a style sheet, where indentation means nothing.
 function(piece_hex out path)
   file(READ ${path} text)
   substitute_site_constants(text)
+  string(PREPEND text "\n")
+  string(REGEX REPLACE "\n[ \t]+" "\n" text "${text}")
+  string(REGEX REPLACE "\n//[^\n]*" "" text "${text}")
+  string(REGEX REPLACE "\n\n+" "\n" text "${text}")
+  string(REGEX REPLACE "^\n" "" text "${text}")
   string(HEX "${text}" hex)
   # The hex text has an even length, so an even-length suffix is always whole bytes.
   string(REGEX REPLACE "((0a)|(0d)|(20)|(09))+$" "" hex "${hex}")

@@ -162,13 +162,19 @@ TEST(PageScriptAssemblerTest, EmbeddedTextsSitWhereTheSettingsPutThem) {
   EXPECT_NE(ads_off.find("\n                 // Early Network Block\n"), std::string::npos);
 }
 
-TEST(PageScriptAssemblerTest, EmbeddedTextsAreTheWholeFilesWithoutTrailingLineBreaks) {
+TEST(PageScriptAssemblerTest, EmbeddedTextsAreCompactedFilesWithoutTrailingLineBreaks) {
   ASSERT_FALSE(scripts::page_script_pieces().empty());
   for (const auto& piece : scripts::page_script_pieces()) {
     SCOPED_TRACE(piece.name);
     ASSERT_FALSE(piece.text.empty());
     EXPECT_NE(piece.text.back(), '\n');
     EXPECT_EQ(piece.text.find('\0'), std::string_view::npos);
+    // Indentation, comment lines and empty lines are left out of the program.
+    const std::string text = "\n" + std::string(piece.text);
+    EXPECT_EQ(text.find("\n "), std::string::npos);
+    EXPECT_EQ(text.find("\n\t"), std::string::npos);
+    EXPECT_EQ(text.find("\n//"), std::string::npos);
+    EXPECT_EQ(text.find("\n\n"), std::string::npos);
   }
   const std::string base = embedded("base script");
   EXPECT_NE(base.find("window.isDesktopMode"), std::string::npos);
