@@ -50,10 +50,14 @@ shell::ApplicationDefinition application_definition() {
       shell::GlobalShortcutFacility{"f10", on_shortcut},
   };
   definition.commands = services::CommandBridge::declarations();
-  definition.command_handler = [bridge = services::CommandBridge(context_menu)](
-                                   shell::Application& app, const shell::CommandCall& call,
-                                   const shell::Responder& respond) {
-    return bridge.handle(app, call, respond);
+  const auto bridge = std::make_shared<services::CommandBridge>(context_menu);
+  definition.command_handler = [bridge](shell::Application& app, const shell::CommandCall& call,
+                                        const shell::Responder& respond) {
+    return bridge->handle(app, call, respond);
+  };
+  definition.stream_handler = [bridge](shell::Application& app, const shell::CommandCall& call,
+                                       std::string_view streamed_key) {
+    return bridge->stream(app, call, streamed_key);
   };
   definition.setup = run_setup_step;
   definition.identity = identity();

@@ -54,18 +54,41 @@ nlohmann::json open_devtools(shell::Application& app, const Arguments&) {
   return nullptr;
 }
 
-nlohmann::json download_base64(shell::Application& app, const Arguments& args) {
+MediaSaver media_saver(shell::Application& app) {
   MediaSaverEnvironment environment;
   environment.downloads_folder = [&app] { return app.known_folder(shell::KnownFolder::Downloads); };
   environment.unix_seconds = system_unix_seconds;
   environment.open_folder = [&app](const std::string& folder) {
     (void)app.open_with_default_handler(folder);
   };
-  MediaSaver(std::move(environment))
-      .save(args.at("base64Data").get_ref<const std::string&>(),
-            args.at("mimeType").get_ref<const std::string&>());
+  return MediaSaver(std::move(environment));
+}
+
+nlohmann::json download_base64(shell::Application& app, const Arguments& args) {
+  media_saver(app).save(args.at("base64Data").get_ref<const std::string&>(),
+                        args.at("mimeType").get_ref<const std::string&>());
   return nullptr;
 }
+
+// `download_base64` with its data URL arriving in pieces: decoded and written as it comes, off
+// the main thread, and the folder opened on the main thread once the file is whole.
+class MediaSaveStream final : public shell::ArgumentStream {
+ public:
+  MediaSaveStream(MediaSaver saver, std::string_view mime_type)
+      : saver_(std::move(saver)), download_(saver_.begin(mime_type)) {}
+
+  void write(std::string_view piece) override { download_.write(piece); }
+  void finish() override { saved_in_ = download_.finish(); }
+  nlohmann::json complete() override {
+    if (saved_in_) saver_.open_folder(*saved_in_);
+    return nullptr;
+  }
+
+ private:
+  MediaSaver saver_;
+  MediaDownload download_;
+  std::optional<std::filesystem::path> saved_in_;
+};
 
 nlohmann::json copy_to_clipboard(shell::Application& app, const Arguments& args) {
   (void)app.write_clipboard_text(args.at("text").get<std::string>());
@@ -90,6 +113,16 @@ std::vector<shell::CommandDeclaration> CommandBridge::declarations() {
        {{"text", ArgumentType::StringOrNull}, {"isInput", ArgumentType::Boolean}}},
       {"copy_to_clipboard", {{"text", ArgumentType::String}}},
   };
+}
+
+std::unique_ptr<shell::ArgumentStream> CommandBridge::stream(shell::Application& app,
+                                                             const shell::CommandCall& call,
+                                                             std::string_view streamed_key) const {
+  if (call.name == "download_base64" && streamed_key == "base64Data") {
+    return std::make_unique<MediaSaveStream>(
+        media_saver(app), call.arguments.at("mimeType").get_ref<const std::string&>());
+  }
+  return nullptr;
 }
 
 bool CommandBridge::handle(shell::Application& app, const shell::CommandCall& call,

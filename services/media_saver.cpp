@@ -1,48 +1,12 @@
 #include "services/media_saver.hpp"
 
 #include <chrono>
-#include <cstdio>
-#include <memory>
-#include <system_error>
-#include <vector>
-
-#include "web/base64.hpp"
 
 namespace lumera::services {
 namespace {
 
 // Enough to get past any burst of saves within one second; beyond it the save is dropped.
 constexpr int max_name_choices = 1000;
-
-struct FileCloser {
-  void operator()(std::FILE* file) const { std::fclose(file); }
-};
-
-enum class WriteOutcome { written, name_taken, failed };
-
-bool path_exists(const std::filesystem::path& path) {
-  std::error_code error;
-  return std::filesystem::exists(std::filesystem::symlink_status(path, error));
-}
-
-// Creates the file only when no file of that name exists ("x" mode), so nothing already in the
-// folder can be overwritten, even by a save racing this one.
-WriteOutcome write_new_file(const std::filesystem::path& path,
-                            const std::vector<unsigned char>& bytes) {
-  std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "wbx"));
-  if (!file) return path_exists(path) ? WriteOutcome::name_taken : WriteOutcome::failed;
-  bool ok = bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), file.get()) == bytes.size();
-  ok = std::fclose(file.release()) == 0 && ok;
-  if (ok) return WriteOutcome::written;
-  std::error_code ignored;
-  std::filesystem::remove(path, ignored);
-  return WriteOutcome::failed;
-}
-
-std::string_view payload_of(std::string_view base64_data) {
-  const std::size_t comma = base64_data.rfind(',');
-  return comma == std::string_view::npos ? base64_data : base64_data.substr(comma + 1);
-}
 
 }  // namespace
 
@@ -70,27 +34,64 @@ std::optional<std::int64_t> system_unix_seconds() {
   return std::chrono::duration_cast<std::chrono::seconds>(since_epoch).count();
 }
 
-void MediaSaver::save(std::string_view base64_data, std::string_view mime_type) const {
-  const auto& environment = environment_;
-  const auto bytes = web::decode_base64(payload_of(base64_data));
-  if (!bytes) return;
-  const auto folder = environment.downloads_folder();
-  if (!folder) return;
-  const std::string_view extension = extension_for_mime(mime_type);
-  const std::int64_t seconds = environment.unix_seconds().value_or(0);
+MediaDownload::MediaDownload(std::optional<PendingFile> file, std::filesystem::path folder,
+                             std::string_view extension,
+                             std::function<std::optional<std::int64_t>()> unix_seconds)
+    : file_(std::move(file)),
+      folder_(std::move(folder)),
+      extension_(extension),
+      unix_seconds_(std::move(unix_seconds)) {}
 
+void MediaDownload::write(std::string_view piece) {
+  if (!file_ || write_failed_) return;
+  // Only the text after the last comma is the payload: a comma starts it over, and whatever
+  // came before (the data URL's header, or text that was not Base64) no longer counts.
+  if (const std::size_t comma = piece.rfind(','); comma != std::string_view::npos) {
+    decoder_.reset();
+    if (!file_->clear()) write_failed_ = true;
+    piece.remove_prefix(comma + 1);
+  }
+  if (write_failed_) return;
+  decoder_.feed(piece, [this](std::span<const unsigned char> bytes) {
+    if (file_->write(bytes)) return true;
+    write_failed_ = true;
+    return false;
+  });
+}
+
+std::optional<std::filesystem::path> MediaDownload::finish() {
+  auto file = std::move(file_);
+  file_.reset();
+  if (!file || write_failed_ || !decoder_.complete()) return std::nullopt;
+  const std::int64_t seconds = unix_seconds_().value_or(0);
   for (int choice = 1; choice <= max_name_choices; ++choice) {
-    const auto path = *folder / media_file_name(seconds, extension, choice);
-    switch (write_new_file(path, *bytes)) {
-      case WriteOutcome::written:
-        environment.open_folder(folder->string());
-        return;
-      case WriteOutcome::name_taken:
+    switch (file->give_name(media_file_name(seconds, extension_, choice))) {
+      case PendingFile::Naming::named:
+        return folder_;
+      case PendingFile::Naming::name_taken:
         continue;
-      case WriteOutcome::failed:
-        return;
+      case PendingFile::Naming::failed:
+        return std::nullopt;
     }
   }
+  return std::nullopt;
+}
+
+MediaDownload MediaSaver::begin(std::string_view mime_type) const {
+  const auto folder = environment_.downloads_folder();
+  return MediaDownload(folder ? PendingFile::create(*folder) : std::nullopt,
+                       folder.value_or(std::filesystem::path()), extension_for_mime(mime_type),
+                       environment_.unix_seconds);
+}
+
+void MediaSaver::open_folder(const std::filesystem::path& folder) const {
+  environment_.open_folder(folder.string());
+}
+
+void MediaSaver::save(std::string_view base64_data, std::string_view mime_type) const {
+  auto download = begin(mime_type);
+  download.write(base64_data);
+  if (const auto folder = download.finish()) open_folder(*folder);
 }
 
 }  // namespace lumera::services

@@ -7,6 +7,9 @@
 #include <string>
 #include <string_view>
 
+#include "services/pending_file.hpp"
+#include "web/base64_stream.hpp"
+
 namespace lumera::services {
 
 // What saving media needs from the system, injected so that it can be replaced in tests.
@@ -31,6 +34,38 @@ std::string media_file_name(std::int64_t unix_seconds, std::string_view extensio
 // The system clock as whole seconds since the Unix epoch, or empty before 1970.
 std::optional<std::int64_t> system_unix_seconds();
 
+// One save whose data URL arrives in pieces. The payload (the text after the data URL's last
+// comma, or all of it without one) is decoded as it comes and written to a file that has no
+// name until the whole text has arrived and proved to be strict Base64, so memory stays at the
+// size of a piece and an invalid or broken save leaves nothing behind. It touches only its own
+// file, so it may run on any one thread at a time.
+class MediaDownload {
+ public:
+  MediaDownload(MediaDownload&&) noexcept = default;
+  MediaDownload& operator=(MediaDownload&&) = delete;
+
+  // Takes the next piece of the data URL's text, cut anywhere.
+  void write(std::string_view piece);
+
+  // The text is complete. When its payload was strict Base64 and every byte was written, the
+  // file gets the first free media file name and the downloads folder is returned, to be
+  // opened; otherwise nothing is left and nothing is returned.
+  std::optional<std::filesystem::path> finish();
+
+ private:
+  friend class MediaSaver;
+  MediaDownload(std::optional<PendingFile> file, std::filesystem::path folder,
+                std::string_view extension,
+                std::function<std::optional<std::int64_t>()> unix_seconds);
+
+  std::optional<PendingFile> file_;
+  std::filesystem::path folder_;
+  std::string extension_;
+  std::function<std::optional<std::int64_t>()> unix_seconds_;
+  web::Base64StreamDecoder decoder_;
+  bool write_failed_ = false;
+};
+
 // Saves media that the page sends as a data URL.
 class MediaSaver {
  public:
@@ -43,6 +78,13 @@ class MediaSaver {
   // or the folder cannot be resolved, and a failed write leaves no file behind and opens
   // nothing.
   void save(std::string_view base64_data, std::string_view mime_type) const;
+
+  // Starts the same save for a data URL that arrives in pieces; the caller opens the folder
+  // that finish() returns. Resolves the downloads folder now, on the caller's thread.
+  MediaDownload begin(std::string_view mime_type) const;
+
+  // Opens the folder a finished download returned.
+  void open_folder(const std::filesystem::path& folder) const;
 
  private:
   MediaSaverEnvironment environment_;

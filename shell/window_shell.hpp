@@ -22,6 +22,8 @@ struct ApplicationDefinition {
   std::vector<Facility> facilities;  // in registration order
   std::vector<CommandDeclaration> commands;
   CommandHandler command_handler;
+  // Commands that take a large argument as a stream (media); optional.
+  StreamHandler stream_handler;
   SetupStep setup;
   Identity identity;
   Capability capability;

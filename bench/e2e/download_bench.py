@@ -15,6 +15,10 @@ data URL and reports "ready"; the runner then lets the page make two calls, one 
   the whole bridge but the decoder refuses it at once and nothing is written or opened. Its
   time is what the bridge costs on its own.
 
+The host runs with its main-loop probe (a 5 ms timer; see tests/e2e/test_host.cpp), and for each
+call the runner reports the longest time the main loop could not run a timer while the call was
+under way: the longest the window was frozen.
+
 Around each call the runner reads, from /proc, the resident memory and the CPU time of the
 program's UI process (the test host itself, where the commands run) and of its web process
 (where the page and the bridge's scripts run). Before each call the peak resident size
@@ -133,6 +137,30 @@ class Probe:
 
 # One run ---------------------------------------------------------------------------------------
 
+class BenchSession(Session):
+    """A test-host session whose host notes every late firing of its main-loop timer."""
+
+    @property
+    def main_loop_log(self):
+        return os.path.join(self.sandbox, "main-loop.log")
+
+    def host_arguments(self):
+        return super().host_arguments() + ["--main-loop-log", self.main_loop_log]
+
+    def longest_main_loop_block(self, start_ms, end_ms):
+        """The largest lateness noted from `start_ms` to shortly after `end_ms` (Unix ms)."""
+        longest = 0.0
+        try:
+            with open(self.main_loop_log, encoding="ascii") as log:
+                for line in log:
+                    at, late = line.split()
+                    if start_ms <= int(at) <= end_ms + 200:
+                        longest = max(longest, float(late))
+        except FileNotFoundError:
+            pass
+        return longest
+
+
 def files_in(folder):
     return sorted(os.listdir(folder))
 
@@ -163,7 +191,9 @@ def call(session, site, step, action, timeout):
     result = session.wait_report(kind="result", step=step, host=PAGE_HOST, timeout=timeout).body
     # The answer reaches the page after the program's work is done; the memory it freed on
     # the way is already counted in the peak.
-    figures = {"ms": result["ms"], "startedAt": result["startedAt"], "ui": ui.finish(), "web": web.finish()}
+    figures = {"ms": result["ms"], "startedAt": result["startedAt"], "ui": ui.finish(), "web": web.finish(),
+               "mainLoopBlockMs": session.longest_main_loop_block(
+                   result["startedAt"], result["startedAt"] + result["ms"])}
     if "error" in result:
         raise BenchError(f"the {action} call was refused: {result['error']}")
     if result.get("answer") is not None:
@@ -195,7 +225,7 @@ def one_run(number, payload_bytes, measure_json_work, timeout):
         with open(os.path.join(site, PAGE_HOST, "__bench", "config.json"), "w", encoding="utf-8") as file:
             json.dump({"bytes": payload_bytes, "mimeType": MIME_TYPE, "measureJsonWork": measure_json_work}, file)
 
-        with Session(fixtures=site, name=f"download_bench.run-{number}") as session:
+        with BenchSession(fixtures=site, name=f"download_bench.run-{number}") as session:
             session.start_host()
             failed = lambda report: report.body.get("kind") == "failed"  # noqa: E731
             ready_or_failed = session.wait_report(
@@ -224,7 +254,8 @@ def mb(value):
 
 def print_call(label, figures, decoded):
     ui, web = figures["ui"], figures["web"]
-    print(f"  {label:9} {figures['ms']:8.0f} ms   UI process: baseline {mb(ui['baseline'])}, "
+    print(f"  {label:9} {figures['ms']:8.0f} ms   main loop blocked at most {figures['mainLoopBlockMs']:.0f} ms   "
+          f"UI process: baseline {mb(ui['baseline'])}, "
           f"peak {mb(ui['peak'])}, growth {mb(ui['growth'])} ({ui['growth'] / decoded:.2f}x decoded), "
           f"CPU {ui['cpu']:.2f} s   web process: growth {mb(web['growth'])}, CPU {web['cpu']:.2f} s")
 
@@ -239,14 +270,15 @@ def print_summary(runs):
         ui_cpu = median([run[action]["ui"]["cpu"] for run in runs])
         web_growth = median([run[action]["web"]["growth"] for run in runs])
         web_cpu = median([run[action]["web"]["cpu"] for run in runs])
-        print(f"| {label} | {ms:.0f} ms | {mb(growth)} ({growth / decoded:.2f}x) | {ui_cpu:.2f} s "
-              f"| {mb(web_growth)} | {web_cpu:.2f} s |")
+        blocked = max(run[action]["mainLoopBlockMs"] for run in runs)
+        print(f"| {label} | {ms:.0f} ms | {blocked:.0f} ms | {mb(growth)} ({growth / decoded:.2f}x) "
+              f"| {ui_cpu:.2f} s | {mb(web_growth)} | {web_cpu:.2f} s |")
 
     print(f"\nMedians of {len(runs)} runs; payload {mb(decoded)} decoded, "
           f"{mb(runs[0]['ready']['dataUrlLength'])} as a data URL:\n")
-    print("| Call | Invoke to answer | UI process peak growth | UI process CPU "
-          "| Web process peak growth | Web process CPU |")
-    print("|---|---|---|---|---|---|")
+    print("| Call | Invoke to answer | Longest main-loop block (worst run) | UI process peak growth "
+          "| UI process CPU | Web process peak growth | Web process CPU |")
+    print("|---|---|---|---|---|---|---|")
     row("save", "save (`download_base64`)")
     row("transport", "bridge only (undecodable payload)")
 

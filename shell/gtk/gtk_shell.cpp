@@ -105,7 +105,8 @@ GtkShell::GtkShell(GtkShellOptions options)
 
 int GtkShell::run(shell::ApplicationDefinition definition) {
   definition_ = std::move(definition);
-  dispatcher_.emplace(definition_.capability, definition_.commands, definition_.command_handler);
+  dispatcher_.emplace(definition_.capability, definition_.commands, definition_.command_handler,
+                      definition_.stream_handler);
   folders_.emplace(options_, definition_.identity.identifier);
   windows_.emplace(
       WebContextOptions{folders_->app_data(), folders_->app_cache(), options_.proxy_url,
@@ -113,6 +114,11 @@ int GtkShell::run(shell::ApplicationDefinition definition) {
       [this](const std::string& label, const std::string& page_url, const std::string& command,
              nlohmann::json arguments) {
         return dispatcher_->dispatch(*this, {label, page_url, command, std::move(arguments)});
+      },
+      [this](const std::string& label, const std::string& page_url, std::string command,
+             nlohmann::json arguments, const std::string& streamed_key) {
+        return dispatcher_->open_stream(
+            *this, {label, page_url, std::move(command), std::move(arguments)}, streamed_key);
       });
 
   // A shortcut the shell cannot read stops the start before anything else happens.

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "shell/gtk/background_work.hpp"
 #include "shell/gtk/bridge_scripts.hpp"
 #include "shell/gtk/jsc_to_json.hpp"
 
@@ -9,6 +10,45 @@ namespace lumera::gtk {
 namespace {
 
 shell::Status gone() { return shell::Status::failure("the window no longer exists"); }
+
+std::string large_call_endpoint() { return std::string(kLargeCallScheme) + "://call/"; }
+
+// Reads a request body whole, or gives nothing when it is longer than `limit`.
+std::optional<std::string> read_body(GInputStream* body, std::size_t limit) {
+  std::string text;
+  if (body == nullptr) return text;
+  char buffer[64 * 1024];
+  for (;;) {
+    const gssize got = g_input_stream_read(body, buffer, sizeof buffer, nullptr, nullptr);
+    if (got < 0) return std::nullopt;
+    if (got == 0) return text;
+    if (text.size() + static_cast<std::size_t>(got) > limit) return std::nullopt;
+    text.append(buffer, static_cast<std::size_t>(got));
+  }
+}
+
+void finish_large_call(WebKitURISchemeRequest* request, const shell::BridgeAnswer& answer) {
+  nlohmann::json reply = {{"ok", answer.accepted}};
+  if (answer.accepted) {
+    reply["value"] = answer.value;
+  } else {
+    reply["error"] = answer.error;
+  }
+  const std::string text = reply.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+  auto bytes = g_bytes_new(text.data(), text.size());
+  auto stream = GObjectPtr<GInputStream>::adopt(g_memory_input_stream_new_from_bytes(bytes));
+  g_bytes_unref(bytes);
+  auto response = GObjectPtr<WebKitURISchemeResponse>::adopt(
+      webkit_uri_scheme_response_new(stream.get(), static_cast<gint64>(text.size())));
+  webkit_uri_scheme_response_set_content_type(response.get(), "application/json");
+  // The bridge's world fetches with the page's origin; the answer says nothing without the
+  // secret, so any origin may read it.
+  SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+  soup_message_headers_append(headers, "Access-Control-Allow-Origin", "*");
+  soup_message_headers_append(headers, "Cache-Control", "no-store");
+  webkit_uri_scheme_response_set_http_headers(response.get(), headers);
+  webkit_uri_scheme_request_finish_with_response(request, response.get());
+}
 
 }  // namespace
 
@@ -20,7 +60,16 @@ WebWindow::WebWindow(GtkApplication* application, WebKitWebContext* context,
       navigation_callback_(options.navigation_callback),
       new_window_callback_(options.new_window_callback),
       resizable_(options.resizable),
-      maximizable_(options.maximizable) {
+      maximizable_(options.maximizable),
+      large_calls_(
+          shell::new_bridge_secret(), run_in_background,
+          [this](std::string command, nlohmann::json arguments, const std::string& streamed_key) {
+            const char* page = web_view_ != nullptr ? webkit_web_view_get_uri(web_view_) : nullptr;
+            if (page == nullptr || !hooks_.open_stream) {
+              return shell::StreamOpening{nullptr, "the window is closing"};
+            }
+            return hooks_.open_stream(page, std::move(command), std::move(arguments), streamed_key);
+          }) {
   window_ = GTK_WINDOW(gtk_application_window_new(application));
   gtk_window_set_title(window_, options.title.c_str());
   gtk_application_window_set_show_menubar(GTK_APPLICATION_WINDOW(window_), FALSE);
@@ -72,9 +121,14 @@ void WebWindow::install_scripts(WebKitUserContentManager* content,
     webkit_user_content_manager_add_script(content, script);
     webkit_user_script_unref(script);
   };
+  // The isolated world's relay alone learns the secret of the large-call road.
+  const nlohmann::json config = {{"secret", large_calls_.secret()},
+                                 {"endpoint", large_call_endpoint()}};
+  const std::string relay =
+      std::string(isolated_world_bridge_script()) + "(" + config.dump() + ");";
   // The bridge global exists before the program's own script runs.
-  add(kIsolatedWorldBridgeScript, world.c_str());
-  add(kMainWorldBridgeScript, nullptr);
+  add(relay, world.c_str());
+  add(main_world_bridge_script(), nullptr);
   if (!initialization_script.empty()) add(initialization_script, nullptr);
 
   webkit_user_content_manager_register_script_message_handler_with_reply(content, handler.c_str(),
@@ -111,6 +165,27 @@ gboolean WebWindow::on_bridge_message(JSCValue* message, WebKitScriptMessageRepl
       jsc_value_new_string(jsc_value_get_context(message), value_text.c_str()));
   webkit_script_message_reply_return_value(reply, value.get());
   return TRUE;
+}
+
+void WebWindow::handle_large_call(WebKitURISchemeRequest* request) {
+  auto held = GObjectPtr<WebKitURISchemeRequest>::retain(request);
+  const auto reply = [held](const shell::BridgeAnswer& answer) {
+    finish_large_call(held.get(), answer);
+  };
+  if (g_strcmp0(webkit_uri_scheme_request_get_http_method(request), "POST") != 0) {
+    reply({false, nullptr, "refused"});
+    return;
+  }
+  auto stream = GObjectPtr<GInputStream>::adopt(webkit_uri_scheme_request_get_http_body(request));
+  auto body = read_body(stream.get(), shell::LargeCalls::kMaxBody);
+  if (!body) {
+    reply({false, nullptr, "the request is too large"});
+    return;
+  }
+  const char* path = webkit_uri_scheme_request_get_path(request);
+  std::string_view step = path != nullptr ? path : "";
+  if (step.starts_with('/')) step.remove_prefix(1);
+  large_calls_.handle(step, std::move(*body), reply);
 }
 
 void WebWindow::apply_placement(const shell::WindowPlacement& placement) {
@@ -177,6 +252,11 @@ void WebWindow::connect_signals() {
                 g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED);
             return (refused || cancelled) ? TRUE : FALSE;
           }));
+  // A new document ends the calls the one before it left unfinished.
+  connections_.push_back(Signal<void(WebKitWebView*, WebKitLoadEvent)>::connect(
+      web_view_, "load-changed", [this](WebKitWebView*, WebKitLoadEvent event) {
+        if (event == WEBKIT_LOAD_COMMITTED) large_calls_.drop_all();
+      }));
   connections_.push_back(Signal<void(WebKitWebView*, WebKitWebProcessTerminationReason)>::connect(
       web_view_, "web-process-terminated",
       [](WebKitWebView*, WebKitWebProcessTerminationReason reason) {

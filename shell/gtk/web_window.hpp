@@ -11,6 +11,7 @@
 
 #include "shell/command_dispatcher.hpp"
 #include "shell/gtk/gobject_ptr.hpp"
+#include "shell/large_calls.hpp"
 #include "shell/window.hpp"
 #include "shell/window_state.hpp"
 
@@ -30,6 +31,10 @@ class WebWindow : public shell::Window {
     std::function<shell::BridgeAnswer(const std::string& page_url, const std::string& command,
                                       nlohmann::json arguments)>
         bridge_call;
+    // A call from the top-level document whose argument `streamed_key` follows as a stream.
+    std::function<shell::StreamOpening(const std::string& page_url, std::string command,
+                                       nlohmann::json arguments, const std::string& streamed_key)>
+        open_stream;
   };
 
   // Builds the window and its web view and starts loading `options.url`. Nothing is shown until
@@ -53,6 +58,9 @@ class WebWindow : public shell::Window {
   shell::Status evaluate_script(std::string_view script) override;
   shell::Status open_devtools() override;
   void add_event_listener(shell::WindowEventListener listener) override;
+
+  // A request to the large-call address scheme from this window's web view.
+  void handle_large_call(WebKitURISchemeRequest* request);
 
   shell::WindowPlacement placement() const;
   WebKitWebView* web_view() const { return web_view_; }
@@ -91,6 +99,7 @@ class WebWindow : public shell::Window {
   int y_ = 0;
   bool has_position_ = false;
   shell::PhysicalSize last_inner_size_;
+  shell::LargeCalls large_calls_;
 };
 
 }  // namespace lumera::gtk

@@ -2,6 +2,7 @@
 
 #include <chrono>
 
+#include "shell/gtk/large_call_scheme.hpp"
 #include "shell/gtk/main_loop_task.hpp"
 
 namespace lumera::gtk {
@@ -12,15 +13,30 @@ constexpr std::chrono::milliseconds kPlacementSaveDelay{400};
 
 }  // namespace
 
-WindowRegistry::WindowRegistry(WebContextOptions web_context_options, BridgeHandler bridge)
-    : web_context_options_(std::move(web_context_options)), bridge_(std::move(bridge)) {}
+WindowRegistry::WindowRegistry(WebContextOptions web_context_options, BridgeHandler bridge,
+                               StreamOpener open_stream)
+    : web_context_options_(std::move(web_context_options)),
+      bridge_(std::move(bridge)),
+      open_stream_(std::move(open_stream)) {}
 
 void WindowRegistry::remember_placements_in(std::filesystem::path file) {
   window_state_.emplace(std::move(file));
 }
 
 WebKitWebContext* WindowRegistry::web_context() {
-  if (!web_context_) web_context_ = make_web_context(web_context_options_);
+  if (web_context_) return web_context_.get();
+  web_context_ = make_web_context(web_context_options_);
+  // A large call goes to the window whose web view made it, and nowhere else.
+  register_large_call_scheme(web_context_.get(), [this](WebKitURISchemeRequest* request) {
+    auto* view = webkit_uri_scheme_request_get_web_view(request);
+    for (const auto& [label, window] : windows_) {
+      if (window->alive() && window->web_view() == view) {
+        window->handle_large_call(request);
+        return;
+      }
+    }
+    refuse_large_call(request);
+  });
   return web_context_.get();
 }
 
@@ -56,6 +72,11 @@ WebWindow* WindowRegistry::create(GtkApplication* application, const shell::Wind
                                                     const std::string& command,
                                                     nlohmann::json arguments) {
     return bridge_(label, page_url, command, std::move(arguments));
+  };
+  hooks.open_stream = [this, label = options.label](const std::string& page_url,
+                                                    std::string command, nlohmann::json arguments,
+                                                    const std::string& streamed_key) {
+    return open_stream_(label, page_url, std::move(command), std::move(arguments), streamed_key);
   };
   auto window =
       std::make_unique<WebWindow>(application, context, options, placement, std::move(hooks));

@@ -23,11 +23,18 @@ using BridgeHandler =
     std::function<shell::BridgeAnswer(const std::string& label, const std::string& page_url,
                                       const std::string& command, nlohmann::json arguments)>;
 
+// A call from the top-level document of the window with this label whose argument
+// `streamed_key` follows as a stream.
+using StreamOpener = std::function<shell::StreamOpening(
+    const std::string& label, const std::string& page_url, std::string command,
+    nlohmann::json arguments, const std::string& streamed_key)>;
+
 // The program's windows by label, the web context they share, and the memory of where they were
 // placed on the screen.
 class WindowRegistry {
  public:
-  WindowRegistry(WebContextOptions web_context_options, BridgeHandler bridge);
+  WindowRegistry(WebContextOptions web_context_options, BridgeHandler bridge,
+                 StreamOpener open_stream);
   WindowRegistry(const WindowRegistry&) = delete;
   WindowRegistry& operator=(const WindowRegistry&) = delete;
 
@@ -52,6 +59,7 @@ class WindowRegistry {
 
   WebContextOptions web_context_options_;
   BridgeHandler bridge_;
+  StreamOpener open_stream_;
   GObjectPtr<WebKitWebContext> web_context_;
   std::optional<shell::WindowStateFile> window_state_;
   bool placement_save_pending_ = false;

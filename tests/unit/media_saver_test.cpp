@@ -21,6 +21,7 @@ using lumera::services::extension_for_mime;
 using lumera::services::media_file_name;
 using lumera::services::MediaSaver;
 using lumera::services::MediaSaverEnvironment;
+using lumera::testing::TemporaryFolder;
 
 constexpr std::int64_t now = 1700000000;
 
@@ -153,6 +154,72 @@ TEST_F(MediaSaverTest, AWriteCutShortLeavesNoPartialFile) {
   setrlimit(RLIMIT_FSIZE, &previous);
   std::signal(SIGXFSZ, previous_handler);
 
+  EXPECT_TRUE(files().empty());
+  EXPECT_TRUE(opened_.empty());
+}
+
+// The same saves with the data URL arriving in pieces cut at every place: the pieces give
+// exactly the file (or the refusal) that the whole text gives.
+TEST_F(MediaSaverTest, PiecesCutAnywhereSaveWhatTheWholeTextSaves) {
+  struct Case {
+    std::string data;
+    std::optional<std::string> saved;
+  };
+  const std::vector<Case> cases = {
+      {"data:video/mp4;base64,Zm9vYmFyYmF6", "foobarbaz"},
+      {"data:text/plain;a=b,c;base64,YmFy", "bar"},
+      {"data:,Zm9v!!,YmE=", "ba"},        // text before the last comma does not count
+      {"data:,", ""},                     // an empty payload saves an empty file
+      {"data:,Zm9vYmFy!", std::nullopt},  // invalid at the very end
+      {"data:,Zm9vYg=,", ""},             // ... but a later comma starts over
+      {"data:,Zm9v\nYmFy", std::nullopt},
+      {"data:,Zg==Zg==", std::nullopt},  // padding in the middle
+      {"data:,Zm9vY", std::nullopt},     // an unfinished group
+  };
+  for (const auto& [data, saved] : cases) {
+    for (std::size_t cut = 0; cut <= data.size(); ++cut) {
+      SCOPED_TRACE(data + " cut at " + std::to_string(cut));
+      TemporaryFolder folder;
+      environment_.downloads_folder = [&folder] { return std::optional<fs::path>(folder.path()); };
+      const MediaSaver saver(environment_);
+      auto download = saver.begin("image/gif");
+      download.write(std::string_view(data).substr(0, cut));
+      EXPECT_TRUE(fs::is_empty(folder.path())) << "nothing has a name before the end";
+      download.write(std::string_view(data).substr(cut));
+      const auto folder_to_open = download.finish();
+      if (!saved) {
+        EXPECT_FALSE(folder_to_open);
+        EXPECT_TRUE(fs::is_empty(folder.path()));
+        continue;
+      }
+      ASSERT_EQ(folder_to_open, folder.path());
+      std::ifstream in(folder.path() / "lumera_1700000000.gif", std::ios::binary);
+      EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), *saved);
+      EXPECT_EQ(std::distance(fs::directory_iterator(folder.path()), fs::directory_iterator()), 1);
+    }
+  }
+  EXPECT_TRUE(opened_.empty()) << "the caller opens the folder a download returns";
+}
+
+TEST_F(MediaSaverTest, TwoSavesAtOnceEachGetTheirOwnFile) {
+  const MediaSaver saver(environment_);
+  auto first = saver.begin("video/mp4");
+  auto second = saver.begin("video/mp4");
+  first.write("data:video/mp4;base64,Zmly");
+  second.write("data:video/mp4;base64,c2Vj");
+  first.write("c3Q=");
+  second.write("b25k");
+  ASSERT_TRUE(second.finish());
+  ASSERT_TRUE(first.finish());
+  EXPECT_EQ(contents("lumera_1700000000.mp4"), "second");
+  EXPECT_EQ(contents("lumera_1700000000_2.mp4"), "first");
+}
+
+TEST_F(MediaSaverTest, ASaveLeftUnfinishedLeavesNothing) {
+  {
+    auto download = MediaSaver(environment_).begin("video/mp4");
+    download.write("data:video/mp4;base64,Zm9v");
+  }
   EXPECT_TRUE(files().empty());
   EXPECT_TRUE(opened_.empty());
 }
