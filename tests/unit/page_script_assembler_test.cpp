@@ -143,15 +143,18 @@ TEST(PageScriptAssemblerTest, EmbeddedTextsSitWhereTheSettingsPutThem) {
 
   const auto base_at = script.find(guarded(embedded("base script")));
   const auto ads_at = script.find(guarded(embedded("features/ad_removal.js")));
+  const auto downloader_at = script.find(guarded(embedded("features/media_downloader.js")));
   const auto amoled_at = script.find(guarded(embedded("features/amoled_theme.js")));
   const auto filters_at = script.find(guarded("window._LUMERA_FILTERS = [];"));
   ASSERT_NE(base_at, std::string::npos);
   ASSERT_NE(ads_at, std::string::npos);
+  ASSERT_NE(downloader_at, std::string::npos);
   ASSERT_NE(amoled_at, std::string::npos);
   ASSERT_NE(filters_at, std::string::npos);
   EXPECT_LT(early.size(), base_at);
   EXPECT_LT(base_at, ads_at);
-  EXPECT_LT(ads_at, amoled_at);
+  EXPECT_LT(ads_at, downloader_at);
+  EXPECT_LT(downloader_at, amoled_at);
   EXPECT_LT(amoled_at, filters_at);
 
   const std::string ads_off =
@@ -160,6 +163,11 @@ TEST(PageScriptAssemblerTest, EmbeddedTextsSitWhereTheSettingsPutThem) {
   EXPECT_EQ(ads_off.find(embedded("features/request_blocking.js")), std::string::npos);
   EXPECT_EQ(ads_off.find(embedded("features/amoled_theme.js")), std::string::npos);
   EXPECT_NE(ads_off.find("\n                 // Early Network Block\n"), std::string::npos);
+
+  const std::string downloads_off = assembler.compose(
+      services::parse_settings_text(R"({"enable_download_content": false})"), kVersion);
+  EXPECT_EQ(downloads_off.find(embedded("features/media_downloader.js")), std::string::npos);
+  EXPECT_NE(downloads_off.find(embedded("features/ad_removal.js")), std::string::npos);
 }
 
 TEST(PageScriptAssemblerTest, EmbeddedTextsAreCompactedFilesWithoutTrailingLineBreaks) {
