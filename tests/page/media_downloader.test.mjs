@@ -12,13 +12,13 @@ const STORY = 'https://m.facebook.com/stories/1/';
 const VIDEO = 'https://video.xx.fbcdn.net/v/t42/story.mp4';
 
 // Opens a page and answers every request to the media hosts with `media` (bytes and type per
-// address), recording what was asked for.
+// address), recording what the page's scripts fetched (not what its images and videos load).
 async function openMediaPage(address, { fixture = 'mobile_story.html', media = {}, settings } = {}) {
   const opened = await openPage(browser, { url: address, fixture, settings });
   const fetched = [];
   await opened.page.route(/fbcdn\.net|fbsbx\.com/, (route) => {
     const url = route.request().url();
-    fetched.push(url);
+    if (route.request().resourceType() === 'fetch') fetched.push(url);
     const answer = media[url];
     if (!answer) return route.abort();
     const headers = answer.type === undefined ? {} : { 'content-type': answer.type };
@@ -117,7 +117,8 @@ describe('media downloader', () => {
       ['top:0;left:0;width:300px;height:500px', 'shown'],
       ['top:-1px;left:0;width:300px;height:500px', 'hidden'],
       ['top:0;left:-1px;width:300px;height:500px', 'hidden'],
-      ['top:400px;left:0;width:300px;height:500px', 'hidden'], // its bottom is below the viewport
+      ['top:400px;left:0;width:300px;height:500px', 'shown'], // its bottom on the viewport's edge
+      ['top:401px;left:0;width:300px;height:500px', 'hidden'], // its bottom is below the viewport
       ['top:0;left:300px;width:300px;height:500px', 'shown'], // the right edge is not tested
     ];
     for (const [style, state] of cases) {
