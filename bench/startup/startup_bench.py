@@ -397,10 +397,10 @@ class Contenders:
         raise BenchError(f"unknown contender {kind}")
 
 
-def parse_contender(spec):
+def parse_contender(contender_name):
     """`kind+NAME=VALUE+--flag=value...`: the contender, its extra environment, and extra
     arguments (the bare window's knobs)."""
-    kind, *parts = spec.split("+")
+    kind, *parts = contender_name.split("+")
     environment, arguments = {}, []
     for part in parts:
         name, _, value = part.partition("=")
@@ -418,9 +418,9 @@ def chown_tree(path, user):
             os.lchown(os.path.join(folder, name), user.pw_uid, user.pw_gid)
 
 
-def launch(contenders, spec, profile, user, work, log_path):
+def launch(contenders, contender_name, profile, user, work, log_path):
     """One launch of one contender on `profile`; gives its figures."""
-    kind, extra, arguments = parse_contender(spec)
+    kind, extra, arguments = parse_contender(contender_name)
     command = contenders.command(kind, profile)
     command = command[:-1] + arguments + command[-1:] if arguments else command
     chown_tree(profile, user)
@@ -453,7 +453,7 @@ def launch(contenders, spec, profile, user, work, log_path):
             deadline = time.monotonic() + LAUNCH_TIMEOUT
             while frame_at is None:
                 if time.monotonic() > deadline or process.poll() is not None:
-                    raise BenchError(f"{spec} showed no page (see {log_path})")
+                    raise BenchError(f"{contender_name} showed no page (see {log_path})")
                 if screen.shows_marker():
                     frame_at = time.time()
                 else:
@@ -468,7 +468,7 @@ def launch(contenders, spec, profile, user, work, log_path):
             time.sleep(IDLE_SECONDS)
             after = cpu_seconds(contender_processes(process.pid))
             idle = sum(seconds - before.get(pid, 0.0) for pid, seconds in after.items())
-            return {"contender": spec, "load": loaded_at - started, "frame": frame_at - started,
+            return {"contender": contender_name, "load": loaded_at - started, "frame": frame_at - started,
                     "pss": weight["pss"], "rss": weight["rss"], "uss": weight["uss"],
                     "anon": weight["anon"],
                     "idle_cpu": idle, "processes": len(processes), "each": weight["each"],
@@ -514,24 +514,24 @@ def shown(value, unit):
     return f"{value / 1e6:.0f} MB" if unit == "MB" else f"{value:.2f} s"
 
 
-def report(results, specs):
+def report(results, contender_names):
     for profile in ("cold", "warm"):
         rows = [r for r in results if r["profile"] == profile]
         if not rows:
             continue
-        print(f"\n{profile} profile (median, lowest-highest over {len(rows) // len(specs)} rounds)")
+        print(f"\n{profile} profile (median, lowest-highest over {len(rows) // len(contender_names)} rounds)")
         medians = {}
-        for spec in specs:
-            mine = [r for r in rows if r["contender"] == spec]
-            medians[spec] = {key: statistics.median(r[key] for r in mine) for key, _, _ in FIGURES}
-            print(f"  {spec}  (load average {min(r['loadavg'] for r in mine):.1f}-"
+        for contender_name in contender_names:
+            mine = [r for r in rows if r["contender"] == contender_name]
+            medians[contender_name] = {key: statistics.median(r[key] for r in mine) for key, _, _ in FIGURES}
+            print(f"  {contender_name}  (load average {min(r['loadavg'] for r in mine):.1f}-"
                   f"{max(r['loadavg'] for r in mine):.1f}, {mine[0]['processes']} processes)")
             for key, label, unit in FIGURES:
                 values = [r[key] for r in mine]
                 print(f"    {label:32} {shown(statistics.median(values), unit):>9}"
                       f"  ({shown(min(values), unit)} - {shown(max(values), unit)})")
-        base = specs[0]
-        for other in specs[1:]:
+        base = contender_names[0]
+        for other in contender_names[1:]:
             ratios = ", ".join(
                 f"{key} {medians[base][key] / medians[other][key]:.2f}"
                 if medians[other][key] else f"{key} -" for key, _, _ in FIGURES)
@@ -553,7 +553,7 @@ def main():
     options = parser.parse_args()
 
     user = benchmark_user(options.user)
-    specs = options.contenders.split(",")
+    contender_names = options.contenders.split(",")
     work = tempfile.mkdtemp(prefix="lumera-startup-bench-")
     os.chmod(work, 0o755)
     site = os.path.join(work, "site", "m.facebook.com")
@@ -568,18 +568,18 @@ def main():
         os.chmod(server.certificate, 0o644)
         contenders = Contenders(os.path.abspath(options.build), work, server, options.settings)
         for number in range(options.rounds):
-            order = specs[number % len(specs):] + specs[:number % len(specs)]
-            for spec in order:
+            order = contender_names[number % len(contender_names):] + contender_names[:number % len(contender_names)]
+            for contender_name in order:
                 profile = tempfile.mkdtemp(prefix="profile-", dir=work)
                 launches = ("cold",) if options.no_warm else ("cold", "warm")
                 for kind in launches:
-                    log = os.path.join(work, f"{number}-{spec.split('+')[0]}-{kind}.log")
+                    log = os.path.join(work, f"{number}-{contender_name.split('+')[0]}-{kind}.log")
                     launch_folder = tempfile.mkdtemp(prefix="launch-", dir=work)
                     os.chmod(launch_folder, 0o755)
-                    figures = launch(contenders, spec, profile, user, launch_folder, log)
+                    figures = launch(contenders, contender_name, profile, user, launch_folder, log)
                     figures.update(profile=kind, round=number)
                     results.append(figures)
-                    print(f"round {number + 1} {kind:4} {spec}: load {figures['load']:.2f} s, "
+                    print(f"round {number + 1} {kind:4} {contender_name}: load {figures['load']:.2f} s, "
                           f"frame {figures['frame']:.2f} s, PSS {figures['pss'] / 1e6:.0f} MB, "
                           f"USS {figures['uss'] / 1e6:.0f} MB, idle CPU {figures['idle_cpu']:.2f} s "
                           f"(load average {figures['loadavg']:.1f})", flush=True)
@@ -590,7 +590,7 @@ def main():
             with open(options.raw, "w", encoding="utf-8") as raw:
                 json.dump(results, raw, indent=1)
         shutil.rmtree(work, ignore_errors=True)
-    report(results, specs)
+    report(results, contender_names)
 
 
 if __name__ == "__main__":
