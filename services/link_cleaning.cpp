@@ -38,6 +38,35 @@ std::optional<std::string> redirect_target(std::string_view text) {
   return std::nullopt;
 }
 
+// A mail link's query is header fields for the mail program, which reads a plus sign as a plus
+// and takes its bytes as written, so it is not form-encoded text: writing it again as such would
+// change the message. Its tracking pairs are dropped as pieces of the text, and every other
+// piece stays exactly as it was.
+std::optional<std::string> cleaned_mail_query(std::string_view query) {
+  std::string kept;
+  while (!query.empty()) {
+    const std::size_t ampersand = query.find('&');
+    const std::string_view piece = query.substr(0, ampersand);
+    query = ampersand == std::string_view::npos ? std::string_view{} : query.substr(ampersand + 1);
+    if (piece.empty()) continue;
+    // The piece holds no ampersand, so it reads as exactly one pair: its name decides.
+    if (is_tracking_parameter(web::parse_form_urlencoded(piece).front().first)) continue;
+    if (!kept.empty()) kept.push_back('&');
+    kept += piece;
+  }
+  if (kept.empty()) return std::nullopt;
+  return kept;
+}
+
+std::optional<std::string> cleaned_form_query(const web::Url& url) {
+  std::vector<web::FormPair> kept;
+  for (auto& pair : query_pairs(url)) {
+    if (!is_tracking_parameter(pair.first)) kept.push_back(std::move(pair));
+  }
+  if (kept.empty()) return std::nullopt;
+  return web::serialize_form_urlencoded(kept);
+}
+
 }  // namespace
 
 std::string clean_external_url(std::string_view text) {
@@ -47,14 +76,10 @@ std::string clean_external_url(std::string_view text) {
   auto url = web::Url::parse(working);
   if (!url) return working;
 
-  std::vector<web::FormPair> kept;
-  for (auto& pair : query_pairs(*url)) {
-    if (!is_tracking_parameter(pair.first)) kept.push_back(std::move(pair));
-  }
-  if (kept.empty()) {
-    url->set_query(std::nullopt);
+  if (url->scheme() == "mailto") {
+    url->set_query(cleaned_mail_query(url->query().value_or(std::string())));
   } else {
-    url->set_query(web::serialize_form_urlencoded(kept));
+    url->set_query(cleaned_form_query(*url));
   }
   return url->href();
 }

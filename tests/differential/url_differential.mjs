@@ -55,8 +55,15 @@ function referenceClean(text) {
   } catch {
     return working;
   }
-  const kept = [...url.searchParams].filter(
-    ([name]) => !trackingPrefixes.some((prefix) => name.toLowerCase().startsWith(prefix)));
+  const isTracking = (name) => trackingPrefixes.some((prefix) => name.toLowerCase().startsWith(prefix));
+  if (url.protocol === 'mailto:') {
+    // A mail link keeps its other query pieces exactly as written.
+    const pieces = url.search.slice(1).split('&').filter(
+      (piece) => piece !== '' && !isTracking([...new URLSearchParams(piece)][0][0]));
+    url.search = pieces.join('&');
+    return url.href;
+  }
+  const kept = [...url.searchParams].filter(([name]) => !isTracking(name));
   url.search = kept.length === 0 ? '' : new URLSearchParams(kept).toString();
   return url.href;
 }
@@ -112,4 +119,6 @@ test('the reference itself strips tracking and unwraps redirects', () => {
     'https://example.com/?a=1');
   assert.equal(referenceClean('https://example.com/?flag&FBCLID=1'), 'https://example.com/?flag=');
   assert.equal(referenceClean('https://example.com/?fbclid=1#f'), 'https://example.com/#f');
+  assert.equal(referenceClean('mailto:a@b.c?subject=A+B%20C&fbclid=1'), 'mailto:a@b.c?subject=A+B%20C');
+  assert.equal(referenceClean('mailto:a@b.c?fbclid=1'), 'mailto:a@b.c');
 });

@@ -54,6 +54,38 @@ TEST(LinkCleaning, UnwrapsRedirectsAndDropsTrackingParameters) {
   }
 }
 
+TEST(LinkCleaning, KeepsMailQueriesAsWrittenApartFromTrackingPieces) {
+  // A mail program reads a plus as a plus and takes the bytes as written, so re-encoding the
+  // query as form text would change the message.
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"mailto:a@b.c?subject=Hello%20World", "mailto:a@b.c?subject=Hello%20World"},
+      {"mailto:a@b.c?subject=1+1%3D2&body=%FF%0D%0A",
+       "mailto:a@b.c?subject=1+1%3D2&body=%FF%0D%0A"},
+      {"mailto:a@b.c?subject=Hi there", "mailto:a@b.c?subject=Hi%20there"},
+      {"mailto:a@b.c?subject=Hi&fbclid=1&body=x~y", "mailto:a@b.c?subject=Hi&body=x~y"},
+      {"mailto:a@b.c?FBCLID=1&__tn__=2&mibextid_x=3&cc=d@e.f", "mailto:a@b.c?cc=d@e.f"},
+      // A tracking name written percent-encoded is still one.
+      {"mailto:a@b.c?%66bclid=1&to=x", "mailto:a@b.c?to=x"},
+      // Pieces without an equals sign stay without one, in their order; empty pieces go.
+      {"mailto:a@b.c?flag&&fbclid=1&b=%C3%BC", "mailto:a@b.c?flag&b=%C3%BC"},
+      // Nothing left: no question mark. The fragment stays.
+      {"mailto:a@b.c?fbclid=1", "mailto:a@b.c"},
+      {"mailto:a@b.c?", "mailto:a@b.c"},
+      {"mailto:a@b.c?&fbclid=1#f", "mailto:a@b.c#f"},
+      {"MAILTO:a@b.c?subject=A+B", "mailto:a@b.c?subject=A+B"},
+      // Unwrapped from a redirect link, the mail link is cleaned the same way.
+      {"https://l.facebook.com/l.php?u=mailto%3Aa%40b.c%3Fsubject%3DHello%2520World%26fbclid%3D1",
+       "mailto:a@b.c?subject=Hello%20World"},
+  };
+  for (const auto& [text, cleaned] : cases) {
+    EXPECT_EQ(clean_external_url(text), cleaned) << text;
+  }
+  // Every other scheme keeps writing its kept pairs as form text.
+  EXPECT_EQ(clean_external_url("https://example.com/?subject=Hello%20World&flag"),
+            "https://example.com/?subject=Hello+World&flag=");
+  EXPECT_EQ(clean_external_url("foo:x?a=%FF&fbclid=1"), "foo:x?a=%EF%BF%BD");
+}
+
 TEST(LinkCleaning, AcceptsLinksWithTabsAndLineBreaks) {
   EXPECT_EQ(clean_external_url(" https://exa\tmple.com/a\nb?fb\r\nclid=1 "),
             "https://example.com/ab");
