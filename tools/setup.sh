@@ -10,7 +10,7 @@ if [ "$(id -u)" -eq 0 ]; then sudo=""; else sudo="sudo"; fi
 packages=(
   build-essential cmake pkg-config clang-format
   libgtk-3-dev libwebkit2gtk-4.1-dev
-  nlohmann-json3-dev libidn2-dev
+  nlohmann-json3-dev libicu-dev
   libayatana-appindicator3-dev libkeybinder-3.0-dev
   libgtest-dev googletest libgmock-dev libbenchmark-dev
   librsvg2-bin desktop-file-utils appstream

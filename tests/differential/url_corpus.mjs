@@ -127,6 +127,80 @@ export const urlCases = [
   ['https://EXAMPLE.com/'],
   ['https://a.xn--nxa.com/'],
   ['https://日本.jp:8443/'],
+  // Symbol and emoji hosts, which browsers accept, also in their xn-- forms.
+  ['https://☃.com/'],
+  ['https://i❤.ws/'],
+  ['https://💩.la/'],
+  ['https://xn--n3h.com/'],
+  ['https://xn--i-7iq.ws/'],
+  ['https://xn--ls8h.la/'],
+  ['https://XN--LS8H.LA/'],
+  ['https://%E2%98%83.com/'],
+  ['https://a.♥.b.com/'],
+  ['https://\u2603\ufe0f.com/'],
+  ['https://\u{1f1fa}\u{1f1f8}.com/'],
+  // Mapped characters: full-width forms, ligatures, letter-likes, case and ideographic dots.
+  ['https://ＡＢＣ.com/'],
+  ['https://ﬃ.com/'],
+  ['https://ℌ.com/'],
+  ['https://ß.com/'],
+  ['https://ẞ.com/'],
+  ['https://ς.com/'],
+  ['https://Σ.com/'],
+  ['https://İ.com/'],
+  ['https://a\uff0eb\uff61c.com/'],
+  ['https://\u2460\u2461.com/'],
+  ['https://½.com/'],
+  ['https://a\u00adb.com/'],
+  ['https://a\u200bb.com/'],
+  ['https://a\ufe00b.com/'],
+  // Hyphens and lengths, which browsers do not check.
+  ['https://-ü-.com/'],
+  ['https://ab--ü.com/'],
+  ['https://xn---ü.com/'],
+  [`https://${'ü'.repeat(70)}.com/`],
+  [`https://${'a'.repeat(300)}.ü.com/`],
+  ['https://ü.-x-.com/'],
+  // Right-to-left labels: the bidirectional rules apply.
+  ['https://א.com/'],
+  ['https://אב.co.il/'],
+  ['https://a.א.com/'],
+  ['https://אa.com/'],
+  ['https://א1.com/'],
+  ['https://\u0627\u0661.com/'],
+  ['https://\u0627\u0661\u06f1.com/'],
+  ['https://\u0627\u0300.com/'],
+  ['https://xn--4db.com/'],
+  // Zero-width joiners: allowed only after a virama (or, for U+200C, between joining letters).
+  ['https://a\u094d\u200cb.com/'],
+  ['https://\u0915\u094d\u200d\u0937.com/'],
+  ['https://\u0628\u200c\u0628.com/'],
+  ['https://a\u200cb.com/'],
+  ['https://\u200d.com/'],
+  ['https://xn--ab-j1t.com/'],
+  // Failures the host parser must report: bad punycode, disallowed and unassigned code points,
+  // leading combining marks, labels that decode to something they could not be written as.
+  ['https://xn--a.com/'],
+  ['https://xn--tda.com/'],
+  ['https://xn--ss-1ha.com/'],
+  ['https://xn--mnchen-3ya.xn--/'],
+  ['https://xn--a-ecp.ru/'],
+  ['https://xn--xn--a-ecp.com/'],
+  ['https://\ufffd.com/'],
+  ['https://\u0378.com/'],
+  ['https://\ue000.com/'],
+  ['https://\u{10fffd}.com/'],
+  ['https://\u2488.com/'],
+  ['https://\u0300.com/'],
+  ['https://a.\u0301b.com/'],
+  ['https://\u3002/'],
+  ['https://\u00ad/'],
+  ['https://a\u2028b.com/'],
+  ['https://\u1100\u1161.com/'],
+  ['https://ü.1/'],
+  ['https://ü.0x1/'],
+  ['https://ü.１２/'],
+  ['https://ü%2e.com/'],
   // Non-special schemes and opaque hosts.
   ['foo://Host.Example/Path'],
   ['foo://ex%20ample/'],
@@ -222,4 +296,26 @@ export const formCases = [
   'a=b=c',
   'emoji=😀&k=ü ñ',
   "chars=!'()*-._~`{}|^\"<>",
+];
+
+// Hosts on which Node 20's URL (its own UTS #46 code, not ICU) falls behind UTS #46, which the
+// program follows through ICU as WebKit and Chromium do. Each entry is [input, what the program
+// must give (null: refused), why Node differs]; the test also checks that Node still differs, so
+// an entry leaves this list once Node agrees.
+export const nodeDifferences = [
+  // RFC 5893 rules 1 and 5: a label starting with a left-to-right letter or a digit may hold no
+  // right-to-left character, and a label may not start with an Arabic-Indic digit. Node checks
+  // only labels that start right-to-left.
+  ['https://aא.com/', null, 'right-to-left letter in a left-to-right label'],
+  ['https://1א.com/', null, 'label starting with a digit holds a right-to-left letter'],
+  ['https://xn--a-0hc.com/', null, 'the same label as punycode'],
+  ['https://٠.com/', null, 'label starting with an Arabic-Indic digit'],
+  ['https://a\u061db.com/', null, 'right-to-left mark of Unicode 14 in a left-to-right label'],
+  // A label may not begin with a combining mark; Node's table lacks marks added in Unicode 14
+  // and 15.
+  ['https://\u0c3c.com/', null, 'leading combining mark of Unicode 14'],
+  ['https://\u0cf3.com/', null, 'leading combining mark of Unicode 15'],
+  // An xn-- label whose punycode decodes to ASCII alone is not a valid ACE label.
+  ['https://xn--zz-.com/', null, 'xn-- label that decodes to plain ASCII'],
+  ['https://xn--ab-.com/', null, 'xn-- label that decodes to plain ASCII'],
 ];

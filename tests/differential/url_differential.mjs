@@ -5,7 +5,7 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
 
-import { urlCases, formCases } from './url_corpus.mjs';
+import { urlCases, formCases, nodeDifferences } from './url_corpus.mjs';
 import { cleanCases } from './clean_url_corpus.mjs';
 
 function runTool(envName, requests) {
@@ -83,6 +83,17 @@ test('URL parsing agrees with Node', () => {
     }
   });
   assert.deepEqual(mismatches, []);
+});
+
+test('hosts where Node falls behind UTS #46 are parsed as the Standard says', () => {
+  const answers = runTool('LUMERA_URL_PROBE', nodeDifferences.map(([input]) => ({ input })));
+  nodeDifferences.forEach(([input, expected, why], index) => {
+    const ours = answers[index].failure ? null : answers[index].href;
+    assert.equal(ours, expected, `${show(input)} (${why})`);
+    const node = nodeUrl(input);
+    assert.notEqual(node.failure ? null : node.href, expected,
+      `${show(input)}: Node now agrees; move it to the cases compared with Node`);
+  });
 });
 
 test('form-encoded parsing and serialising agree with URLSearchParams', () => {

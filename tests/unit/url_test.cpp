@@ -66,6 +66,52 @@ TEST(Url, ParsesAndSerialisesLikeABrowser) {
   }
 }
 
+TEST(Url, ParsesInternationalHostsAsBrowsersDo) {
+  struct HostCase {
+    std::string host;
+    std::optional<std::string> ascii;  // empty when the host must be refused
+  };
+  std::string seventy_u;
+  for (int i = 0; i < 70; ++i) seventy_u += "\u00fc";
+  const std::vector<HostCase> cases = {
+      // Symbols and emoji, as written and in their xn-- forms.
+      {"\u2603.com", "xn--n3h.com"},
+      {"i\u2764.ws", "xn--i-7iq.ws"},
+      {"\U0001F4A9.la", "xn--ls8h.la"},
+      {"XN--LS8H.LA", "xn--ls8h.la"},
+      {"%E2%98%83.com", "xn--n3h.com"},
+      // Mapping: full-width letters and dots, deviation letters kept, soft hyphens dropped.
+      {"\uFF21\uFF22\uFF23\uFF0Ecom", "abc.com"},
+      {"\u00df.com", "xn--zca.com"},
+      {"\u03c2.com", "xn--3xa.com"},
+      {"a\u00adb.com", "ab.com"},
+      // Hyphen places, label lengths and characters outside STD3 are not checked.
+      {"-\u00fc-.com", "xn-----xka.com"},
+      {seventy_u + ".com", "xn--td" + std::string(70, 'a') + ".com"},
+      {"a_b.\u00fc", "a_b.xn--tda"},
+      // The bidirectional rules.
+      {"\u05d0.com", "xn--4db.com"},
+      {"\u05d0a.com", std::nullopt},
+      {"\u0627\u0661\u06f1.com", std::nullopt},
+      // Joiners: after a virama only.
+      {"a\u094d\u200cb.com", "xn--ab-fsf604u.com"},
+      {"a\u200cb.com", std::nullopt},
+      // Bad punycode, disallowed code points, a leading combining mark, nothing left.
+      {"xn--a.com", std::nullopt},
+      {"\ufffd.com", std::nullopt},
+      {"\u2488.com", std::nullopt},
+      {"\u0300.com", std::nullopt},
+      {"\u00ad", std::nullopt},
+      // A last label that is a number makes the host an IPv4 address, which this is not.
+      {"\u00fc.1", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    const auto url = Url::parse("https://" + c.host + "/");
+    const std::optional<std::string> host = url ? url->host() : std::nullopt;
+    EXPECT_EQ(host, c.ascii) << c.host;
+  }
+}
+
 TEST(Url, ExposesTheParsedParts) {
   const auto url = Url::parse("https://u:p@Example.com:8443/a%2Fb/c?x=1&y#frag");
   ASSERT_TRUE(url.has_value());
