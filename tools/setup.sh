@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # Installs everything Lumera needs to build, run and test on Debian 12.
+# With --fuzz it also installs clang and its sanitizer and libFuzzer runtimes (tools/fuzz.sh).
 # Safe to run again: apt and npm skip what is already present.
 set -euo pipefail
 
@@ -19,6 +20,9 @@ packages=(
   xvfb xauth dbus dbus-x11 xdotool xclip imagemagick x11-utils
   at-spi2-core
 )
+
+# Fuzzing needs clang 14 and its runtimes; the normal build and tests do not.
+if [ "${1:-}" = "--fuzz" ]; then packages+=(clang libclang-rt-14-dev); fi
 
 # Node.js and npm may come from another source than Debian; Debian's own only when absent.
 command -v node >/dev/null 2>&1 || packages+=(nodejs)
