@@ -12,6 +12,7 @@
 #include <fstream>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 #include "services/settings_store.hpp"
 #include "tests/fuzz/fuzz_check.hpp"
@@ -58,17 +59,33 @@ bool reference_is_utf8(std::string_view bytes) {
 }
 
 // One folder for the whole run, in memory where the system offers it, holding the settings file
-// each input is written to.
-const std::filesystem::path& roaming_folder() {
-  static const std::filesystem::path folder = [] {
+// each input is written to; removed when the run ends.
+class RunFolder {
+ public:
+  RunFolder() {
     std::string pattern =
         (std::filesystem::exists("/dev/shm") ? std::string("/dev/shm") : std::string("/tmp")) +
         "/lumera-settings-fuzz-XXXXXX";
     const char* made = ::mkdtemp(pattern.data());
     require(made != nullptr, "a folder for the settings file can be made");
-    return std::filesystem::path(made);
-  }();
-  return folder;
+    path_ = made;
+  }
+  ~RunFolder() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+  }
+  RunFolder(const RunFolder&) = delete;
+  RunFolder& operator=(const RunFolder&) = delete;
+
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+const std::filesystem::path& roaming_folder() {
+  static const RunFolder folder;
+  return folder.path();
 }
 
 void check_flags(const nlohmann::json& settings, std::string_view key) {
