@@ -156,5 +156,20 @@ TEST_F(SettingsStoreTest, AFileInPlaceOfTheFolderMakesSavingSilentlyDoNothing) {
   EXPECT_EQ(store().read_settings_text(), "{}");
 }
 
+TEST_F(SettingsStoreTest, ALinkedSettingsFileStaysALinkAndKeepsItsPermissions) {
+  const fs::path kept = root_ / "dotfiles" / "lumera.json";
+  fs::create_directories(kept.parent_path());
+  std::ofstream(kept) << R"({"adblock":true})";
+  fs::permissions(kept, fs::perms::owner_read | fs::perms::owner_write);
+  fs::create_directories(store().settings_path().parent_path());
+  fs::create_symlink(kept, store().settings_path());
+
+  store().write_settings_text(R"({"adblock":false})");
+
+  EXPECT_TRUE(fs::is_symlink(fs::symlink_status(store().settings_path())));
+  EXPECT_EQ(store().read_settings_text(), R"({"adblock":false})");
+  EXPECT_EQ(fs::status(kept).permissions(), fs::perms::owner_read | fs::perms::owner_write);
+}
+
 }  // namespace
 }  // namespace lumera::services
