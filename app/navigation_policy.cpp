@@ -14,6 +14,13 @@ constexpr std::array<std::string_view, 3> kAppDeepLinkSchemes = {"fb", "intent",
 
 bool is_web(const web::Url& url) { return url.scheme() == "http" || url.scheme() == "https"; }
 
+bool is_app_deep_link(const web::Url& url) {
+  for (const auto scheme : kAppDeepLinkSchemes) {
+    if (url.scheme() == scheme) return true;
+  }
+  return false;
+}
+
 bool is_domain_or_subdomain(std::string_view host, std::string_view domain) {
   return host == domain || web::is_subdomain_of(host, domain);
 }
@@ -30,9 +37,7 @@ shell::NavigationDecision NavigationPolicy::decide(const web::Url& target) const
     hand_off(target);
     return shell::NavigationDecision::Refuse;
   }
-  for (const auto scheme : kAppDeepLinkSchemes) {
-    if (target.scheme() == scheme) return shell::NavigationDecision::Refuse;
-  }
+  if (is_app_deep_link(target)) return shell::NavigationDecision::Refuse;
   if (is_web(target)) {
     if (target.host() && passes_first_party_host_test(*target.host())) {
       return shell::NavigationDecision::Allow;
@@ -45,9 +50,16 @@ shell::NavigationDecision NavigationPolicy::decide(const web::Url& target) const
 
 shell::NavigationDecision NavigationPolicy::decide(std::string_view target) const {
   const auto url = web::Url::parse(target);
-  // The webview only navigates to addresses it could parse; anything else is left to it.
-  if (!url) return shell::NavigationDecision::Allow;
+  // The webview parses hosts its own way and may accept one that this parser does not (a
+  // symbol or emoji host): whatever the parser rejects is not the site's.
+  if (!url) return shell::NavigationDecision::Refuse;
   return decide(*url);
+}
+
+shell::NavigationDecision NavigationPolicy::decide_for_frame(std::string_view target) const {
+  const auto url = web::Url::parse(target);
+  if (url && is_app_deep_link(*url)) return shell::NavigationDecision::Refuse;
+  return shell::NavigationDecision::Allow;
 }
 
 shell::NavigationDecision NavigationPolicy::decide_new_window(std::string_view target) const {

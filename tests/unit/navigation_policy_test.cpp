@@ -49,6 +49,10 @@ TEST(NavigationPolicyTest, DecidesTopLevelNavigations) {
       {"mailto:someone@example.org", Allow, nullptr},
       {"blob:https://m.facebook.com/0f7c", Allow, nullptr},
       {"javascript:void(0)", Allow, nullptr},
+      // Addresses the parser rejects are not the site's.
+      {"https://exa%20mple.org/", Refuse, nullptr},
+      {"http://[::1/", Refuse, nullptr},
+      {"", Refuse, nullptr},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.target);
@@ -60,6 +64,28 @@ TEST(NavigationPolicyTest, DecidesTopLevelNavigations) {
       EXPECT_THAT(app.opened, ElementsAre(c.opened));
     }
   }
+}
+
+TEST(NavigationPolicyTest, FramesRefuseDeepLinksAndNeverHandAnythingOff) {
+  constexpr auto Allow = NavigationDecision::Allow;
+  constexpr auto Refuse = NavigationDecision::Refuse;
+  const std::pair<const char*, NavigationDecision> cases[] = {
+      {"foo://x/l.php?u=https%3A%2F%2Fevil.example%2F", Allow},
+      {"https://m.facebook.com/l.php?u=https%3A%2F%2Fevil.example%2F", Allow},
+      {"https://example.org/ad", Allow},
+      {"https://xn--ls8h.la/", Allow},
+      {"about:blank", Allow},
+      {"fb://profile/1", Refuse},
+      {"Intent://scan/#Intent;scheme=zxing;end", Refuse},
+      {"android-app://com.facebook.katana/", Refuse},
+  };
+  testing::FakeApplication app;
+  const NavigationPolicy policy(app);
+  for (const auto& [target, decision] : cases) {
+    SCOPED_TRACE(target);
+    EXPECT_EQ(policy.decide_for_frame(target), decision);
+  }
+  EXPECT_THAT(app.opened, IsEmpty());
 }
 
 TEST(NavigationPolicyTest, AnOpenerFailureStillRefuses) {
