@@ -6,6 +6,7 @@
 #include "app/main_window_operations.hpp"
 #include "app/navigation_policy.hpp"
 #include "app/page_script_assembler.hpp"
+#include "app/permissions.hpp"
 #include "app/resize_reload.hpp"
 #include "app/site_selection.hpp"
 #include "services/settings_store.hpp"
@@ -35,6 +36,10 @@ shell::Status run_setup_step(shell::Application& app) {
   options.resizable = resizable;
   options.maximizable = resizable;
   options.navigation_callback = [policy](const std::string& url) { return policy.decide(url); };
+  options.frame_navigation_callback = [policy](const std::string& url) {
+    return policy.decide_for_frame(url);
+  };
+  options.own_domains = {std::string(kFirstPartyDomainSuffix), std::string(kMessagingDomainSuffix)};
   options.new_window_callback = [policy](const std::string& url) {
     return policy.decide_new_window(url);
   };

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "shell/geometry.hpp"
 #include "shell/status.hpp"
@@ -21,8 +22,7 @@ using WindowEventListener = std::function<void(const WindowEvent&)>;
 
 enum class NavigationDecision { Allow, Refuse };
 
-// Consulted before every navigation of a window's top-level page, with the target address as
-// the webview serialised it.
+// Consulted about a navigation, with the target address as the webview serialised it.
 using NavigationCallback = std::function<NavigationDecision(const std::string& url)>;
 
 struct WindowOptions {
@@ -35,7 +35,17 @@ struct WindowOptions {
   LogicalSize inner_size;
   bool resizable = true;
   bool maximizable = true;
+  // Consulted before every navigation of the window's top-level page; it may hand the address
+  // to the system's browser.
   NavigationCallback navigation_callback;
+  // Consulted about navigations inside the page's frames. It never hands anything off. The
+  // webview may ask it first about a navigation it cannot yet place in a frame or the
+  // top-level page; navigation_callback still decides the top-level page's.
+  NavigationCallback frame_navigation_callback;
+  // The domains, each with its subdomains, whose web pages the window may show as its
+  // top-level page. The top-level page's request for any other web address is stopped before
+  // it is sent, and the address goes to navigation_callback.
+  std::vector<std::string> own_domains;
   // Consulted when a page asks for a new window (a link with target _blank, window.open). No
   // window is ever opened: Allow loads the address in this window instead, Refuse drops it.
   NavigationCallback new_window_callback;

@@ -58,6 +58,7 @@ WebWindow::WebWindow(GtkApplication* application, WebKitWebContext* context,
     : label_(options.label),
       hooks_(std::move(hooks)),
       navigation_callback_(options.navigation_callback),
+      frame_navigation_callback_(options.frame_navigation_callback),
       new_window_callback_(options.new_window_callback),
       resizable_(options.resizable),
       maximizable_(options.maximizable),
@@ -97,10 +98,12 @@ WebWindow::WebWindow(GtkApplication* application, WebKitWebContext* context,
   if (placement) apply_placement(*placement);
 
   connect_signals();
+  top_level_loads_.emplace(web_view_, navigation_callback_);
   webkit_web_view_load_uri(web_view_, options.url.c_str());
 }
 
 WebWindow::~WebWindow() {
+  top_level_loads_.reset();
   connections_.clear();
   if (window_ != nullptr) gtk_widget_destroy(GTK_WIDGET(window_));
 }
@@ -148,6 +151,9 @@ gboolean WebWindow::on_bridge_message(JSCValue* message, WebKitScriptMessageRepl
     return TRUE;
   };
   if (web_view_ == nullptr || !hooks_.bridge_call) return refuse("the window is closing");
+  if (top_level_loads_ && top_level_loads_->showing_offline_page()) {
+    return refuse("the page is not allowed to use the bridge");
+  }
   if (!jsc_value_is_object(message)) return refuse("malformed bridge call");
   auto command = GObjectPtr<JSCValue>::adopt(jsc_value_object_get_property(message, "command"));
   auto arguments = GObjectPtr<JSCValue>::adopt(jsc_value_object_get_property(message, "args"));
@@ -223,6 +229,7 @@ void WebWindow::connect_signals() {
         return FALSE;
       }));
   connections_.push_back(Signal<void(GtkWidget*)>::connect(window_, "destroy", [this](GtkWidget*) {
+    top_level_loads_.reset();
     window_ = nullptr;
     web_view_ = nullptr;
     if (hooks_.destroyed) hooks_.destroyed(*this);
@@ -240,18 +247,6 @@ void WebWindow::connect_signals() {
             webkit_uri_request_get_uri(webkit_navigation_action_get_request(action)));
         return nullptr;
       }));
-  connections_.push_back(
-      Signal<gboolean(WebKitWebView*, WebKitLoadEvent, gchar*, GError*)>::connect(
-          web_view_, "load-failed", [](WebKitWebView*, WebKitLoadEvent, gchar*, GError* error) {
-            // A navigation the policy refused, or one replaced by the next, is no error to show:
-            // the window stays on its page.
-            const bool refused =
-                g_error_matches(error, WEBKIT_POLICY_ERROR,
-                                WEBKIT_POLICY_ERROR_FRAME_LOAD_INTERRUPTED_BY_POLICY_CHANGE);
-            const bool cancelled =
-                g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED);
-            return (refused || cancelled) ? TRUE : FALSE;
-          }));
   // A new document ends the calls the one before it left unfinished.
   connections_.push_back(Signal<void(WebKitWebView*, WebKitLoadEvent)>::connect(
       web_view_, "load-changed", [this](WebKitWebView*, WebKitLoadEvent event) {
@@ -265,22 +260,25 @@ void WebWindow::connect_signals() {
 }
 
 // WebKit does not tell a top-level navigation from a frame's when it asks about a navigation
-// action. Web addresses are therefore decided when the response arrives, where it does tell:
-// only the top-level document's response goes to the navigation callback, and frames (ads,
-// video embeds) load inside the page. Other schemes never reach a response, so they are
-// decided at the action, for every frame.
+// action. Web addresses are therefore decided where it does tell: the program's web process
+// extension (shell/gtk/web_process) stops the top-level document's request before it is sent
+// when it leaves the window's own domains, and TopLevelLoads hands that address to the
+// navigation callback; the top-level document's response goes to it as well; frames (ads,
+// video embeds) load inside the page. Other schemes never reach a response, so at the action
+// they get the frames' decision, which never hands anything off; the top-level page's load of
+// such an address then fails, and TopLevelLoads puts it to the navigation callback.
 gboolean WebWindow::on_decide_policy(WebKitPolicyDecision* decision,
                                      WebKitPolicyDecisionType type) {
   switch (type) {
     case WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION: {
-      if (!navigation_callback_) return FALSE;
+      if (!frame_navigation_callback_) return FALSE;
       auto* action = webkit_navigation_policy_decision_get_navigation_action(
           WEBKIT_NAVIGATION_POLICY_DECISION(decision));
       const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
       if (uri == nullptr) return FALSE;
       const std::string_view address(uri);
       if (address.starts_with("http:") || address.starts_with("https:")) return FALSE;
-      if (navigation_callback_(uri) == shell::NavigationDecision::Refuse) {
+      if (frame_navigation_callback_(uri) == shell::NavigationDecision::Refuse) {
         webkit_policy_decision_ignore(decision);
         return TRUE;
       }

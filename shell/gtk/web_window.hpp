@@ -11,6 +11,7 @@
 
 #include "shell/command_dispatcher.hpp"
 #include "shell/gtk/gobject_ptr.hpp"
+#include "shell/gtk/top_level_loads.hpp"
 #include "shell/large_calls.hpp"
 #include "shell/window.hpp"
 #include "shell/window_state.hpp"
@@ -82,10 +83,12 @@ class WebWindow : public shell::Window {
   std::string label_;
   Hooks hooks_;
   shell::NavigationCallback navigation_callback_;
+  shell::NavigationCallback frame_navigation_callback_;
   shell::NavigationCallback new_window_callback_;
   GtkWindow* window_ = nullptr;        // owned by GTK's list of toplevels until destroyed
   WebKitWebView* web_view_ = nullptr;  // owned by the window
   std::vector<SignalConnection> connections_;
+  std::optional<TopLevelLoads> top_level_loads_;
   std::vector<shell::WindowEventListener> listeners_;
 
   bool resizable_ = true;

@@ -4,6 +4,7 @@
 
 #include "shell/gtk/large_call_scheme.hpp"
 #include "shell/gtk/main_loop_task.hpp"
+#include "shell/gtk/web_process_extension.hpp"
 
 namespace lumera::gtk {
 namespace {
@@ -23,9 +24,10 @@ void WindowRegistry::remember_placements_in(std::filesystem::path file) {
   window_state_.emplace(std::move(file));
 }
 
-WebKitWebContext* WindowRegistry::web_context() {
+WebKitWebContext* WindowRegistry::web_context(const std::vector<std::string>& own_domains) {
   if (web_context_) return web_context_.get();
   web_context_ = make_web_context(web_context_options_);
+  use_web_process_extension(web_context_.get(), own_domains);
   // A large call goes to the window whose web view made it, and nowhere else.
   register_large_call_scheme(web_context_.get(), [this](WebKitURISchemeRequest* request) {
     auto* view = webkit_uri_scheme_request_get_web_view(request);
@@ -56,7 +58,7 @@ WebWindow* WindowRegistry::create(GtkApplication* application, const shell::Wind
     error = "a window labelled \"" + options.label + "\" already exists";
     return nullptr;
   }
-  auto* context = web_context();
+  auto* context = web_context(options.own_domains);
   if (context == nullptr) {
     error = "the web view could not be created";
     return nullptr;

@@ -53,7 +53,8 @@ class WindowRegistry {
   void close_all();
 
  private:
-  WebKitWebContext* web_context();
+  // The shared context, made with the first window, whose own domains its web processes keep.
+  WebKitWebContext* web_context(const std::vector<std::string>& own_domains);
   void schedule_placement_save();
   void forget(WebWindow& window);
 

@@ -14,6 +14,9 @@ A file may carry extra response headers in a sidecar file named `<file>.headers`
 redirects, together with a `Location` line), and a `Delay: <seconds>` line holds the answer
 back for that long (a slow page).
 
+Hosts named with `set_unreachable` get no answer at all: the connection is closed as soon as
+it asks for them, as a network that cannot reach a site would leave it (logged with status 0).
+
 Every host also serves a page driver, `/__lumera/driver.js` (see page_driver.js): a page that
 loads it announces itself with a report of kind "page" and then runs the scripts that the
 test sends it through `send_command`, reporting each result. The driver fetches them from
@@ -164,6 +167,9 @@ class _Handler(http.server.BaseHTTPRequestHandler):
     def do_CONNECT(self):
         host, _, port = self.path.rpartition(":")
         fixture = self.server.fixture
+        if host in fixture.unreachable_hosts():
+            self._drop("https", host, "")
+            return
         if self.tunnel_host is not None or port != "443" or host not in fixture.hosts:
             fixture.log_request(self.command, "https", host or self.path, "", 502, self.headers)
             self._send(*_plain(502, f"The fixture server does not serve {self.path}.\n", close=True))
@@ -223,6 +229,9 @@ class _Handler(http.server.BaseHTTPRequestHandler):
         else:
             scheme, host, path = target
             route = urllib.parse.urlsplit(path).path
+            if host in fixture.unreachable_hosts():
+                self._drop(scheme, host, path)
+                return
             if host not in fixture.hosts:
                 answer = _plain(502, f"The fixture server does not serve {host}.\n")
             elif route == REPORT_PATH:
@@ -307,6 +316,11 @@ class _Handler(http.server.BaseHTTPRequestHandler):
             data = content.read()
         return status or 200, data, [("Content-Type", content_type_for(file_path))] + extra, False
 
+    def _drop(self, scheme, host, path):
+        """Closes the connection without a word."""
+        self.server.fixture.log_request(self.command, scheme, host, path, 0, self.headers)
+        self.close_connection = True
+
     def _send(self, status, data, headers, close=False):
         self.send_response(status)
         for name, value in headers:
@@ -353,6 +367,7 @@ class FixtureServer:
         # Scripts for page drivers: dicts with `id` (rising across all pages), `page`, `script`.
         self._commands = []
         self._stopping = False
+        self._unreachable = frozenset()
         self._httpd = None
         self._thread = None
 
@@ -411,6 +426,15 @@ class FixtureServer:
         with self._changed:
             self._requests.append(entry)
             self._changed.notify_all()
+
+    def set_unreachable(self, hosts):
+        """From now on the server leaves requests for `hosts` unanswered (none: answers all)."""
+        with self._changed:
+            self._unreachable = frozenset(hosts)
+
+    def unreachable_hosts(self):
+        with self._changed:
+            return self._unreachable
 
     def reports(self):
         with self._changed:

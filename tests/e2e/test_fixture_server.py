@@ -93,6 +93,22 @@ class FixtureServerTest(unittest.TestCase):
         self.assertIn(b"example.com", body)
         self.assertEqual({(r["host"], r["status"]) for r in self.server.requests()}, {("example.com", 502)})
 
+    def test_unreachable_hosts_get_no_answer_until_they_are_back(self):
+        self.server.set_unreachable({"m.facebook.com"})
+        try:
+            with self.assertRaises(OSError):
+                self.fetch(self.tunnel("m.facebook.com"), "GET", "/")
+            with self.assertRaises(OSError):
+                self.fetch(self.plain_proxy(), "GET", "http://m.facebook.com/")
+            status, _, _ = self.fetch(self.tunnel("www.facebook.com"), "GET", "/")
+            self.assertEqual(status, 200, "other hosts still answer")
+        finally:
+            self.server.set_unreachable(())
+        status, _, body = self.fetch(self.tunnel("m.facebook.com"), "GET", "/")
+        self.assertEqual((status, body), (200, b"<p>home</p>"))
+        self.assertEqual([r["status"] for r in self.server.requests() if r["host"] == "m.facebook.com"],
+                         [0, 0, 200])
+
     def test_plain_http_in_absolute_form(self):
         status, _, body = self.fetch(self.plain_proxy(), "GET", "http://m.facebook.com/sub/")
         self.assertEqual((status, body), (200, b"<p>sub</p>"))

@@ -12,6 +12,9 @@ FIXTURES = "sites/navigation"
 HOME = "https://m.facebook.com/"
 # Hosts that end like the site's domain without being in it; the fixture server answers them.
 LOOKALIKE_HOSTS = ("www.facebook.com.example.org", "notfacebook.com")
+# A foreign host whose certificate the program does not trust, and one nothing answers for.
+UNTRUSTED_HOST = "untrusted.example.net"
+UNREACHABLE_HOST = "unreachable.example.net"
 # Where a placed link lies in the window (see placeLink in the fixture page).
 LINK_POINT = (200, 150)
 
@@ -19,9 +22,11 @@ LINK_POINT = (200, 150)
 class NavigationTest(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
+        trusted = FIXTURE_HOSTS + LOOKALIKE_HOSTS
         cls.s = Session(fixtures=FIXTURES, name=f"{cls.__module__}.{cls.__name__}",
-                        hosts=FIXTURE_HOSTS + LOOKALIKE_HOSTS).__enter__()
+                        hosts=trusted + (UNTRUSTED_HOST,), trusted_hosts=trusted).__enter__()
         try:
+            cls.s.server.set_unreachable({UNREACHABLE_HOST})
             cls.s.start_host()
             cls.window = cls.s.wait_window()
             # Every window the program has, shown or not; a new window would add to these.
@@ -60,6 +65,22 @@ class NavigationTest(unittest.TestCase):
                                   and r.body["page"] not in self.known)
         self.known.add(report.body["page"])
         return report
+
+    def add_frame(self, address):
+        """Adds a frame showing the driver page `address` to the page and gives its page name."""
+        self.run_here(f"""
+            const frame = document.createElement("iframe");
+            frame.src = {json.dumps(address)};
+            document.body.append(frame);""")
+        return self.wait_new_page(address, top=False)
+
+    def requests_to(self, host, since):
+        """The requests for `host` that the fixture server saw after its first `since` ones.
+        WebKit opens a connection to the host of a top-level navigation as soon as it starts
+        (a proxy CONNECT and the TLS handshake, without a request or cookies); only requests
+        count here."""
+        return [r["url"] for r in self.s.server.requests()[since:]
+                if r["host"] == host and r["method"] != "CONNECT"]
 
     def opened_since_start(self):
         return self.s.opened()[self.opened_before:]
@@ -128,14 +149,31 @@ class NavigationTest(unittest.TestCase):
         self.assert_still_on_home_page()
 
     def test_foreign_frame_loads_inside_the_page(self):
-        self.run_here("""
-            const frame = document.createElement("iframe");
-            frame.src = "https://example.org/frame.html";
-            document.body.append(frame);""")
-        frame = self.wait_new_page("https://example.org/frame.html", top=False)
+        frame = self.add_frame("https://example.org/frame.html")
         self.assertEqual(frame.body["shell"], "undefined")
         self.assertEqual(self.opened_since_start(), [], "a frame is never handed off")
         self.assert_still_on_home_page()
+
+    def test_frames_hand_nothing_off(self):
+        # An ad frame sending itself to a redirect link, under a scheme of its own or the
+        # site's, would otherwise open the browser without any click, as often as it liked.
+        target = "https%3A%2F%2Fevil.example%2F"
+        for number, address in enumerate((f"foo://x/l.php?u={target}",
+                                           f"https://m.facebook.com/l.php?u={target}")):
+            with self.subTest(address=address):
+                self.opened_before = len(self.s.opened())
+                frame = self.add_frame(f"https://example.org/frame.html?frame={number}")
+                self.run_here(f"setTimeout(() => {{ location.href = {json.dumps(address)}; }}, 50);",
+                              page=frame.body["page"])
+                if address.startswith("https:"):
+                    # The frame arrives: its answer, where a hand-off would happen, is past.
+                    self.wait_new_page(address, top=False)
+                # The page's navigations are decided in order: a hand-off after the frame's
+                # marks the point by which the frame's has been decided.
+                sentinel = f"https://example.org/after-frame-{number}"
+                self.follow_link(sentinel)
+                self.wait_opened([sentinel])
+                self.assert_still_on_home_page()
 
     def test_site_pages_that_ask_for_a_new_window_load_in_the_main_window(self):
         for by_script in (False, True):
@@ -164,14 +202,32 @@ class NavigationTest(unittest.TestCase):
         self.assertEqual(self.opened_since_start(), [])
         self.assertEqual(self.s.windows(), self.windows_at_start)
 
-    def test_foreign_site_that_cannot_be_reached_is_still_handed_off(self):
-        # The fixture server refuses this host, as a network that cannot reach a site would.
-        # The link belongs to the system's browser all the same.
-        address = "https://unreachable.example.net/"
-        self.follow_link(address)
-        self.wait_opened([address])
-        self.assert_still_on_home_page()
+    def test_foreign_top_level_requests_never_leave_and_are_handed_off_once(self):
+        # Whatever the foreign host would have answered (a page, a certificate the program
+        # does not trust, nothing at all), the request is not sent: the browser gets the
+        # address and the window shows nothing of it.
+        cases = [
+            ("https://example.org/never-sent", "https://example.org/never-sent"),
+            (f"https://{UNTRUSTED_HOST}/login", f"https://{UNTRUSTED_HOST}/login"),
+            (f"https://{UNREACHABLE_HOST}/", f"https://{UNREACHABLE_HOST}/"),
+        ]
+        for address, handed_off in cases:
+            with self.subTest(address=address):
+                self.opened_before = len(self.s.opened())
+                requests_before = len(self.s.server.requests())
+                self.follow_link(address)
+                self.wait_opened([handed_off])
+                self.assert_still_on_home_page()
+                self.assertEqual(self.requests_to(handed_off.split("/")[2], requests_before), [],
+                                 "the foreign request never left")
 
+    def test_a_redirect_from_the_site_to_a_foreign_page_is_handed_off(self):
+        requests_before = len(self.s.server.requests())
+        self.follow_link("https://m.facebook.com/away.html")
+        self.wait_opened(["https://example.org/redirected"])
+        self.assert_still_on_home_page()
+        self.assertEqual(self.requests_to("example.org", requests_before), [],
+                         "the redirect was not followed")
 
 if __name__ == "__main__":
     unittest.main()

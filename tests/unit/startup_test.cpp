@@ -17,6 +17,7 @@ namespace fs = std::filesystem;
 using ::testing::ElementsAre;
 using testing::FakeShell;
 using ::testing::HasSubstr;
+using ::testing::IsEmpty;
 
 constexpr std::string_view kMobileUserAgent =
     "Mozilla/5.0 (iPhone; CPU iPhone OS 16_6 like Mac OS X) AppleWebKit/605.1.15 (KHTML, like "
@@ -82,6 +83,14 @@ TEST_F(StartupTest, FirstStartOpensTheMobileSiteInAFixedPhoneShapedWindow) {
   EXPECT_THAT(window.options.initialization_script,
               HasSubstr("window._LUMERA_VERSION = \"0.2.3\";"));
   ASSERT_TRUE(window.options.navigation_callback);
+  // The window's own domains are those the policy keeps in the window; frames never hand off.
+  EXPECT_THAT(window.options.own_domains, ElementsAre("facebook.com", "messenger.com"));
+  ASSERT_TRUE(window.options.frame_navigation_callback);
+  EXPECT_EQ(window.options.frame_navigation_callback("foo://x/l.php?u=https%3A%2F%2Fe.example%2F"),
+            shell::NavigationDecision::Allow);
+  EXPECT_EQ(window.options.frame_navigation_callback("fb://profile/1"),
+            shell::NavigationDecision::Refuse);
+  EXPECT_THAT(shell_.app.opened, IsEmpty());
 }
 
 struct SiteCase {
