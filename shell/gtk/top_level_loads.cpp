@@ -73,12 +73,13 @@ TopLevelLoads::TopLevelLoads(WebKitWebView* view, shell::NavigationCallback navi
       view_, "user-message-received",
       [this](WebKitWebView*, WebKitUserMessage* message) { return on_user_message(message); }));
   // The site signs in with its own forms; a challenge comes from a frame or a foreign host
-  // and gets no login dialog. A proxy's challenge is the user's own network asking, and keeps
-  // WebKit's dialog.
+  // and gets no login dialog: the load goes on without credentials and shows the answer's own
+  // page, as a browser does once its dialog is dismissed. A proxy's challenge is the user's
+  // own network asking, and keeps WebKit's dialog.
   connections_.push_back(Signal<gboolean(WebKitWebView*, WebKitAuthenticationRequest*)>::connect(
       view_, "authenticate", [](WebKitWebView*, WebKitAuthenticationRequest* request) -> gboolean {
         if (webkit_authentication_request_is_for_proxy(request)) return FALSE;
-        webkit_authentication_request_cancel(request);
+        webkit_authentication_request_authenticate(request, nullptr);
         return TRUE;
       }));
   connections_.push_back(Signal<void(GNetworkMonitor*, gboolean)>::connect(

@@ -118,6 +118,9 @@ class NavigationTest(unittest.TestCase):
              ["https://example.org/page?id=1"]),
             ("https://example.org/l.php?u=https%3A%2F%2Fexample.org%2Ffrom-foreign-host",
              ["https://example.org/from-foreign-host"]),
+            # Under a scheme the webview cannot load, the top-level page still hands it off.
+            ("foo://x/l.php?u=https%3A%2F%2Fexample.org%2Fother-scheme",
+             ["https://example.org/other-scheme"]),
         ]
         for link, handed_off in cases:
             with self.subTest(link=link):
@@ -152,6 +155,13 @@ class NavigationTest(unittest.TestCase):
         frame = self.add_frame("https://example.org/frame.html")
         self.assertEqual(frame.body["shell"], "undefined")
         self.assertEqual(self.opened_since_start(), [], "a frame is never handed off")
+        self.assert_still_on_home_page()
+
+    def test_an_authentication_challenge_brings_no_login_dialog(self):
+        # The challenge is turned down at once, so the frame shows the answer's own page
+        # instead of waiting behind a login dialog in the window.
+        self.add_frame("https://example.org/protected.html")
+        self.assertEqual(self.opened_since_start(), [])
         self.assert_still_on_home_page()
 
     def test_frames_hand_nothing_off(self):
