@@ -6,8 +6,8 @@
 #include "app/main_window_operations.hpp"
 #include "app/navigation_policy.hpp"
 #include "app/page_script_assembler.hpp"
-#include "app/permissions.hpp"
 #include "app/resize_reload.hpp"
+#include "app/site_constants.hpp"
 #include "app/site_selection.hpp"
 #include "services/settings_store.hpp"
 
