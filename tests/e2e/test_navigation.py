@@ -78,9 +78,10 @@ class NavigationTest(unittest.TestCase):
         """The requests for `host` that the fixture server saw after its first `since` ones.
         WebKit opens a connection to the host of a top-level navigation as soon as it starts
         (a proxy CONNECT and the TLS handshake, without a request or cookies); only requests
-        count here."""
+        count here, and not those of page drivers in frames that earlier tests left."""
         return [r["url"] for r in self.s.server.requests()[since:]
-                if r["host"] == host and r["method"] != "CONNECT"]
+                if r["host"] == host and r["method"] != "CONNECT"
+                and not r["path"].startswith("/__lumera/")]
 
     def opened_since_start(self):
         return self.s.opened()[self.opened_before:]
