@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "app/permissions.hpp"
+#include "app/bridge_capability.hpp"
 #include "services/link_cleaning.hpp"
 #include "web/domain.hpp"
 

@@ -2,10 +2,10 @@
 
 #include <string>
 
-#include "app/identity.hpp"
 #include "app/main_window_operations.hpp"
 #include "app/navigation_policy.hpp"
 #include "app/page_script_assembler.hpp"
+#include "app/product_identity.hpp"
 #include "app/resize_reload.hpp"
 #include "app/site_constants.hpp"
 #include "app/site_selection.hpp"

@@ -2,9 +2,9 @@
 
 #include <memory>
 
-#include "app/identity.hpp"
+#include "app/bridge_capability.hpp"
 #include "app/main_window_operations.hpp"
-#include "app/permissions.hpp"
+#include "app/product_identity.hpp"
 #include "app/setup_step.hpp"
 #include "resources/default_window_icon.hpp"
 #include "services/command_bridge.hpp"

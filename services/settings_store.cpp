@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <system_error>
 
-#include "app/identity.hpp"
+#include "app/product_identity.hpp"
 #include "shell/replace_file.hpp"
 #include "web/utf8.hpp"
 

@@ -8,8 +8,8 @@
 #include <nlohmann/json.hpp>
 
 #include "shell/application.hpp"
+#include "shell/capability.hpp"
 #include "shell/command.hpp"
-#include "shell/permissions.hpp"
 
 namespace lumera::shell {
 

@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "shell/application.hpp"
+#include "shell/capability.hpp"
 #include "shell/command.hpp"
 #include "shell/facilities.hpp"
 #include "shell/identity.hpp"
-#include "shell/permissions.hpp"
 
 namespace lumera::shell {
 

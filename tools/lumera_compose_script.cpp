@@ -4,8 +4,8 @@
 #include <iterator>
 #include <string>
 
-#include "app/identity.hpp"
 #include "app/page_script_assembler.hpp"
+#include "app/product_identity.hpp"
 #include "services/settings_store.hpp"
 
 int main() {

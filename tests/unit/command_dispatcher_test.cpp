@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/permissions.hpp"
+#include "app/bridge_capability.hpp"
 #include "services/command_bridge.hpp"
 #include "tests/support/fake_shell.hpp"
 

@@ -1,4 +1,4 @@
-#include "app/identity.hpp"
+#include "app/product_identity.hpp"
 
 namespace lumera::app {
 

@@ -1,4 +1,4 @@
-#include "app/permissions.hpp"
+#include "app/bridge_capability.hpp"
 
 #include <string>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/site_constants.hpp"
-#include "shell/permissions.hpp"
+#include "shell/capability.hpp"
 
 namespace lumera::app {
 
