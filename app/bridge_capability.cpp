@@ -3,6 +3,7 @@
 #include <string>
 
 #include "app/main_window_operations.hpp"
+#include "app/site_constants.hpp"
 
 namespace lumera::app {
 

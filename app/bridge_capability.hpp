@@ -1,6 +1,5 @@
 #pragma once
 
-#include "app/site_constants.hpp"
 #include "shell/capability.hpp"
 
 namespace lumera::app {

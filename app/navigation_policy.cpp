@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "app/bridge_capability.hpp"
+#include "app/site_constants.hpp"
 #include "services/link_cleaning.hpp"
 #include "web/domain.hpp"
 
