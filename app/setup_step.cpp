@@ -14,7 +14,8 @@
 namespace lumera::app {
 
 shell::Status run_setup_step(shell::Application& app) {
-  const services::SettingsStore store(app.known_folder(shell::KnownFolder::RoamingAppData));
+  const services::SettingsStore store(app.known_folder(shell::KnownFolder::RoamingAppData),
+                                      std::string(kIdentifier));
   const auto settings = store.read_settings();
   const bool resizable = services::settings_flag(settings, "unlock_resize", false);
   auto script = PageScriptAssembler().compose(settings, application_version());

@@ -50,7 +50,10 @@ shell::ApplicationDefinition application_definition() {
       shell::GlobalShortcutFacility{"f10", on_shortcut},
   };
   definition.commands = services::CommandBridge::declarations();
-  const auto bridge = std::make_shared<services::CommandBridge>(context_menu);
+  services::CommandTargets targets;
+  targets.main_window_label = std::string(kMainWindowLabel);
+  targets.program_folder = std::string(kIdentifier);
+  const auto bridge = std::make_shared<services::CommandBridge>(context_menu, std::move(targets));
   definition.command_handler = [bridge](shell::Application& app, const shell::CommandCall& call,
                                         const shell::Responder& respond) {
     return bridge->handle(app, call, respond);

@@ -4,7 +4,6 @@
 #include <map>
 #include <string>
 
-#include "app/main_window_operations.hpp"
 #include "services/link_cleaning.hpp"
 #include "services/media_saver.hpp"
 #include "services/settings_store.hpp"
@@ -16,11 +15,12 @@ namespace {
 using shell::ArgumentType;
 using Arguments = nlohmann::json;
 
-SettingsStore settings_store(shell::Application& app) {
-  return SettingsStore(app.known_folder(shell::KnownFolder::RoamingAppData));
+SettingsStore settings_store(const CommandTargets& targets, shell::Application& app) {
+  return SettingsStore(app.known_folder(shell::KnownFolder::RoamingAppData),
+                       targets.program_folder);
 }
 
-nlohmann::json open_url(shell::Application& app, const Arguments& args) {
+nlohmann::json open_url(const CommandTargets&, shell::Application& app, const Arguments& args) {
   const auto cleaned = clean_external_url(args.at("url").get<std::string>());
   const auto url = web::Url::parse(cleaned);
   if (url && (url->scheme() == "http" || url->scheme() == "https" || url->scheme() == "mailto")) {
@@ -29,17 +29,20 @@ nlohmann::json open_url(shell::Application& app, const Arguments& args) {
   return nullptr;
 }
 
-nlohmann::json get_settings(shell::Application& app, const Arguments&) {
-  return settings_store(app).read_settings_text();
+nlohmann::json get_settings(const CommandTargets& targets, shell::Application& app,
+                            const Arguments&) {
+  return settings_store(targets, app).read_settings_text();
 }
 
-nlohmann::json save_settings(shell::Application& app, const Arguments& args) {
-  settings_store(app).write_settings_text(args.at("settings").get<std::string>());
+nlohmann::json save_settings(const CommandTargets& targets, shell::Application& app,
+                             const Arguments& args) {
+  settings_store(targets, app).write_settings_text(args.at("settings").get<std::string>());
   return nullptr;
 }
 
-nlohmann::json set_resizable(shell::Application& app, const Arguments& args) {
-  auto* window = app.find_window(app::kMainWindowLabel);
+nlohmann::json set_resizable(const CommandTargets& targets, shell::Application& app,
+                             const Arguments& args) {
+  auto* window = app.find_window(targets.main_window_label);
   if (window == nullptr) return nullptr;
   const bool resizable = args.at("resizable").get<bool>();
   (void)window->set_resizable(resizable);
@@ -49,8 +52,9 @@ nlohmann::json set_resizable(shell::Application& app, const Arguments& args) {
   return nullptr;
 }
 
-nlohmann::json open_devtools(shell::Application& app, const Arguments&) {
-  if (auto* window = app.find_window(app::kMainWindowLabel)) (void)window->open_devtools();
+nlohmann::json open_devtools(const CommandTargets& targets, shell::Application& app,
+                             const Arguments&) {
+  if (auto* window = app.find_window(targets.main_window_label)) (void)window->open_devtools();
   return nullptr;
 }
 
@@ -64,7 +68,8 @@ MediaSaver media_saver(shell::Application& app) {
   return MediaSaver(std::move(environment));
 }
 
-nlohmann::json download_base64(shell::Application& app, const Arguments& args) {
+nlohmann::json download_base64(const CommandTargets&, shell::Application& app,
+                               const Arguments& args) {
   media_saver(app).save(args.at("base64Data").get_ref<const std::string&>(),
                         args.at("mimeType").get_ref<const std::string&>());
   return nullptr;
@@ -90,15 +95,16 @@ class MediaSaveStream final : public shell::ArgumentStream {
   std::optional<std::filesystem::path> saved_in_;
 };
 
-nlohmann::json copy_to_clipboard(shell::Application& app, const Arguments& args) {
+nlohmann::json copy_to_clipboard(const CommandTargets&, shell::Application& app,
+                                 const Arguments& args) {
   (void)app.write_clipboard_text(args.at("text").get<std::string>());
   return nullptr;
 }
 
 }  // namespace
 
-CommandBridge::CommandBridge(std::shared_ptr<ContextMenuState> context_menu)
-    : context_menu_(std::move(context_menu)) {}
+CommandBridge::CommandBridge(std::shared_ptr<ContextMenuState> context_menu, CommandTargets targets)
+    : context_menu_(std::move(context_menu)), targets_(std::move(targets)) {}
 
 std::vector<shell::CommandDeclaration> CommandBridge::declarations() {
   return {
@@ -127,7 +133,8 @@ std::unique_ptr<shell::ArgumentStream> CommandBridge::stream(shell::Application&
 
 bool CommandBridge::handle(shell::Application& app, const shell::CommandCall& call,
                            const shell::Responder& respond) const {
-  using Command = std::function<nlohmann::json(shell::Application&, const Arguments&)>;
+  using Command =
+      std::function<nlohmann::json(const CommandTargets&, shell::Application&, const Arguments&)>;
   static const std::map<std::string, Command, std::less<>> kCommands = {
       {"open_url", open_url},
       {"get_settings", get_settings},
@@ -148,7 +155,7 @@ bool CommandBridge::handle(shell::Application& app, const shell::CommandCall& ca
   }
   const auto command = kCommands.find(call.name);
   if (command == kCommands.end()) return false;
-  respond(command->second(app, call.arguments));
+  respond(command->second(targets_, app, call.arguments));
   return true;
 }
 

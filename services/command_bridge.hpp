@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "services/context_menu_state.hpp"
@@ -9,11 +10,19 @@
 
 namespace lumera::services {
 
+// What the commands act on, as the program above names it.
+struct CommandTargets {
+  // The window that set_resizable and open_devtools act on.
+  std::string main_window_label;
+  // The program's folder inside the roaming folder, which holds the settings file.
+  std::string program_folder;
+};
+
 // The native commands that the page scripts call by name. Every command answers: failures
 // inside a command are swallowed, and only the shell refuses calls.
 class CommandBridge {
  public:
-  explicit CommandBridge(std::shared_ptr<ContextMenuState> context_menu);
+  CommandBridge(std::shared_ptr<ContextMenuState> context_menu, CommandTargets targets);
 
   // The commands with their arguments' declared types, checked by the shell before any runs.
   static std::vector<shell::CommandDeclaration> declarations();
@@ -30,6 +39,7 @@ class CommandBridge {
 
  private:
   std::shared_ptr<ContextMenuState> context_menu_;
+  CommandTargets targets_;
 };
 
 }  // namespace lumera::services

@@ -7,7 +7,6 @@
 #include <cerrno>
 #include <system_error>
 
-#include "app/product_identity.hpp"
 #include "shell/replace_file.hpp"
 #include "web/utf8.hpp"
 
@@ -19,12 +18,13 @@ constexpr std::string_view kEmptySettings = "{}";
 
 }  // namespace
 
-SettingsStore::SettingsStore(std::optional<std::filesystem::path> roaming_folder)
-    : roaming_folder_(std::move(roaming_folder)) {}
+SettingsStore::SettingsStore(std::optional<std::filesystem::path> roaming_folder,
+                             std::string program_folder)
+    : roaming_folder_(std::move(roaming_folder)), program_folder_(std::move(program_folder)) {}
 
 std::filesystem::path SettingsStore::settings_path() const {
   if (!roaming_folder_) return std::filesystem::path(kSettingsFileName);
-  return *roaming_folder_ / std::string(app::kIdentifier) / std::string(kSettingsFileName);
+  return *roaming_folder_ / program_folder_ / std::string(kSettingsFileName);
 }
 
 std::string SettingsStore::read_settings_text() const {

@@ -13,9 +13,10 @@ namespace lumera::services {
 // Reads fall back to "{}", writes never report failure, and nothing here repairs the file.
 class SettingsStore {
  public:
-  // `roaming_folder` is the per-user configuration folder; without one the file is looked up
-  // by its bare name in the current directory.
-  explicit SettingsStore(std::optional<std::filesystem::path> roaming_folder);
+  // `roaming_folder` is the per-user configuration folder, and the file lives in its subfolder
+  // `program_folder`; without a roaming folder the file is looked up by its bare name in the
+  // current directory.
+  SettingsStore(std::optional<std::filesystem::path> roaming_folder, std::string program_folder);
 
   std::filesystem::path settings_path() const;
 
@@ -31,6 +32,7 @@ class SettingsStore {
 
  private:
   std::optional<std::filesystem::path> roaming_folder_;
+  std::string program_folder_;
 };
 
 // One JSON document with optional surrounding whitespace, or an empty object. A byte-order mark

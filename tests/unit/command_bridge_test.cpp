@@ -47,7 +47,7 @@ class CommandBridgeTest : public ::testing::Test {
   const fs::path root_ = temporary_.path();
   testing::FakeApplication app_;
   std::shared_ptr<ContextMenuState> context_menu_ = std::make_shared<ContextMenuState>();
-  CommandBridge bridge_{context_menu_};
+  CommandBridge bridge_{context_menu_, {"main", "com.tavrik.lumera.desktop"}};
 };
 
 TEST_F(CommandBridgeTest, DeclaresTheEightCommandsWithTheirArgumentTypes) {

@@ -7,7 +7,7 @@
 
 #include <deque>
 
-#include "app/permissions.hpp"
+#include "app/bridge_capability.hpp"
 #include "services/command_bridge.hpp"
 #include "tests/support/fake_shell.hpp"
 

@@ -19,7 +19,7 @@ namespace fs = std::filesystem;
 
 class SettingsStoreTest : public ::testing::Test {
  protected:
-  SettingsStore store() const { return SettingsStore(root_); }
+  SettingsStore store() const { return SettingsStore(root_, "com.tavrik.lumera.desktop"); }
 
   void write_file(const std::string& bytes) const {
     fs::create_directories(store().settings_path().parent_path());
@@ -37,7 +37,8 @@ class SettingsStoreTest : public ::testing::Test {
 
 TEST_F(SettingsStoreTest, PathIsTheIdentifierFolderInsideTheRoamingFolder) {
   EXPECT_EQ(store().settings_path(), root_ / "com.tavrik.lumera.desktop" / ".lumera_settings.json");
-  EXPECT_EQ(SettingsStore(std::nullopt).settings_path(), fs::path(".lumera_settings.json"));
+  EXPECT_EQ(SettingsStore(std::nullopt, "com.tavrik.lumera.desktop").settings_path(),
+            fs::path(".lumera_settings.json"));
 }
 
 struct ReadCase {
