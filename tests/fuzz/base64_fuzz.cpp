@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "tests/fuzz/fuzz_check.hpp"
+#include "fuzz_check.hpp"
 #include "web/base64.hpp"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "tests/fuzz/fuzz_check.hpp"
+#include "fuzz_check.hpp"
 #include "web/form_urlencoded.hpp"
 #include "web/utf8.hpp"
 

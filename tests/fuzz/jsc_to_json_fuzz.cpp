@@ -19,7 +19,7 @@
 
 #include "shell/gtk/gobject_ptr.hpp"
 #include "shell/gtk/jsc_to_json.hpp"
-#include "tests/fuzz/fuzz_check.hpp"
+#include "fuzz_check.hpp"
 #include "web/utf8.hpp"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "services/link_cleaning.hpp"
-#include "tests/fuzz/fuzz_check.hpp"
+#include "fuzz_check.hpp"
 #include "web/ascii.hpp"
 #include "web/form_urlencoded.hpp"
 #include "web/url.hpp"

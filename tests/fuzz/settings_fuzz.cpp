@@ -15,7 +15,7 @@
 #include <system_error>
 
 #include "services/settings_store.hpp"
-#include "tests/fuzz/fuzz_check.hpp"
+#include "fuzz_check.hpp"
 
 namespace {
 
@@ -104,7 +104,7 @@ void check_flags(const nlohmann::json& settings, std::string_view key) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
-  const services::SettingsStore store(roaming_folder());
+  const services::SettingsStore store(roaming_folder(), "com.tavrik.lumera.desktop");
   const auto path = store.settings_path();
   std::filesystem::create_directories(path.parent_path());
   {

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "tests/fuzz/fuzz_check.hpp"
+#include "fuzz_check.hpp"
 #include "web/url.hpp"
 
 namespace {
