@@ -1,7 +1,7 @@
 #include "services/command_bridge.hpp"
 
-#include <functional>
-#include <map>
+#include <algorithm>
+#include <optional>
 #include <string>
 
 #include "services/link_cleaning.hpp"
@@ -15,34 +15,58 @@ namespace {
 using shell::ArgumentType;
 using Arguments = nlohmann::json;
 
-SettingsStore settings_store(const CommandTargets& targets, shell::Application& app) {
-  return SettingsStore(app.known_folder(shell::KnownFolder::RoamingAppData),
-                       targets.program_folder);
+// What a running command may act on.
+struct CommandScope {
+  shell::Application& app;
+  const CommandTargets& targets;
+  ContextMenuState& context_menu;
+};
+
+using Handler = nlohmann::json (*)(const CommandScope& scope, const Arguments& args);
+using StreamStarter = std::unique_ptr<shell::ArgumentStream> (*)(const CommandScope& scope,
+                                                                 const Arguments& args);
+
+// One row per command: its name, its arguments' types, the permission that grants it, and the
+// code that runs it. The declarations the shell checks, the permissions the capability grants and
+// the handler's dispatch are all read from this table, so that a command cannot be declared
+// without a handler or run without a permission naming it.
+struct Command {
+  std::string_view name = {};
+  std::vector<shell::ArgumentDeclaration> arguments = {};
+  std::string_view permission = {};
+  // A permission that refuses the command, defined for capabilities to use; none grants it.
+  std::string_view deny_permission = {};
+  Handler handler = nullptr;
+  // The argument that may arrive as a stream, and what takes it; empty for most commands.
+  std::string_view streamed_argument = {};
+  StreamStarter start_stream = nullptr;
+};
+
+SettingsStore settings_store(const CommandScope& scope) {
+  return SettingsStore(scope.app.known_folder(shell::KnownFolder::RoamingAppData),
+                       scope.targets.program_folder);
 }
 
-nlohmann::json open_url(const CommandTargets&, shell::Application& app, const Arguments& args) {
+nlohmann::json open_url(const CommandScope& scope, const Arguments& args) {
   const auto cleaned = clean_external_url(args.at("url").get<std::string>());
   const auto url = web::Url::parse(cleaned);
   if (url && (url->scheme() == "http" || url->scheme() == "https" || url->scheme() == "mailto")) {
-    (void)app.open_with_default_handler(cleaned);
+    (void)scope.app.open_with_default_handler(cleaned);
   }
   return nullptr;
 }
 
-nlohmann::json get_settings(const CommandTargets& targets, shell::Application& app,
-                            const Arguments&) {
-  return settings_store(targets, app).read_settings_text();
+nlohmann::json get_settings(const CommandScope& scope, const Arguments&) {
+  return settings_store(scope).read_settings_text();
 }
 
-nlohmann::json save_settings(const CommandTargets& targets, shell::Application& app,
-                             const Arguments& args) {
-  settings_store(targets, app).write_settings_text(args.at("settings").get<std::string>());
+nlohmann::json save_settings(const CommandScope& scope, const Arguments& args) {
+  settings_store(scope).write_settings_text(args.at("settings").get<std::string>());
   return nullptr;
 }
 
-nlohmann::json set_resizable(const CommandTargets& targets, shell::Application& app,
-                             const Arguments& args) {
-  auto* window = app.find_window(targets.main_window_label);
+nlohmann::json set_resizable(const CommandScope& scope, const Arguments& args) {
+  auto* window = scope.app.find_window(scope.targets.main_window_label);
   if (window == nullptr) return nullptr;
   const bool resizable = args.at("resizable").get<bool>();
   (void)window->set_resizable(resizable);
@@ -52,9 +76,10 @@ nlohmann::json set_resizable(const CommandTargets& targets, shell::Application& 
   return nullptr;
 }
 
-nlohmann::json open_devtools(const CommandTargets& targets, shell::Application& app,
-                             const Arguments&) {
-  if (auto* window = app.find_window(targets.main_window_label)) (void)window->open_devtools();
+nlohmann::json open_devtools(const CommandScope& scope, const Arguments&) {
+  if (auto* window = scope.app.find_window(scope.targets.main_window_label)) {
+    (void)window->open_devtools();
+  }
   return nullptr;
 }
 
@@ -68,10 +93,9 @@ MediaSaver media_saver(shell::Application& app) {
   return MediaSaver(std::move(environment));
 }
 
-nlohmann::json download_base64(const CommandTargets&, shell::Application& app,
-                               const Arguments& args) {
-  media_saver(app).save(args.at("base64Data").get_ref<const std::string&>(),
-                        args.at("mimeType").get_ref<const std::string&>());
+nlohmann::json download_base64(const CommandScope& scope, const Arguments& args) {
+  media_saver(scope.app).save(args.at("base64Data").get_ref<const std::string&>(),
+                              args.at("mimeType").get_ref<const std::string&>());
   return nullptr;
 }
 
@@ -95,10 +119,68 @@ class MediaSaveStream final : public shell::ArgumentStream {
   std::optional<std::filesystem::path> saved_in_;
 };
 
-nlohmann::json copy_to_clipboard(const CommandTargets&, shell::Application& app,
-                                 const Arguments& args) {
-  (void)app.write_clipboard_text(args.at("text").get<std::string>());
+std::unique_ptr<shell::ArgumentStream> stream_download_base64(const CommandScope& scope,
+                                                              const Arguments& args) {
+  return std::make_unique<MediaSaveStream>(media_saver(scope.app),
+                                           args.at("mimeType").get_ref<const std::string&>());
+}
+
+// The captured text is kept for the menu's Copy item; the menu itself is the native context
+// menu's to show.
+nlohmann::json show_context_menu(const CommandScope& scope, const Arguments& args) {
+  const auto text = args.find("text");
+  const bool has_text = text != args.end() && text->is_string();
+  scope.context_menu.set_text(has_text ? std::optional(text->get<std::string>()) : std::nullopt);
   return nullptr;
+}
+
+nlohmann::json copy_to_clipboard(const CommandScope& scope, const Arguments& args) {
+  (void)scope.app.write_clipboard_text(args.at("text").get<std::string>());
+  return nullptr;
+}
+
+const std::vector<Command>& commands() {
+  static const std::vector<Command> kCommands = {
+      {.name = "open_url",
+       .arguments = {{"url", ArgumentType::String}},
+       .permission = "allow-open-url",
+       .handler = open_url},
+      {.name = "get_settings",
+       .permission = "allow-get-settings",
+       .deny_permission = "deny-get-settings",
+       .handler = get_settings},
+      {.name = "save_settings",
+       .arguments = {{"settings", ArgumentType::String}},
+       .permission = "allow-save-settings",
+       .deny_permission = "deny-save-settings",
+       .handler = save_settings},
+      {.name = "set_resizable",
+       .arguments = {{"resizable", ArgumentType::Boolean}},
+       .permission = "allow-set-resizable",
+       .handler = set_resizable},
+      {.name = "open_devtools", .permission = "allow-open-devtools", .handler = open_devtools},
+      {.name = "download_base64",
+       .arguments = {{"base64Data", ArgumentType::String}, {"mimeType", ArgumentType::String}},
+       .permission = "allow-download-base64",
+       .handler = download_base64,
+       .streamed_argument = "base64Data",
+       .start_stream = stream_download_base64},
+      {.name = "show_context_menu",
+       .arguments = {{"text", ArgumentType::StringOrNull}, {"isInput", ArgumentType::Boolean}},
+       .permission = "allow-show-context-menu",
+       .handler = show_context_menu},
+      {.name = "copy_to_clipboard",
+       .arguments = {{"text", ArgumentType::String}},
+       .permission = "allow-copy-to-clipboard",
+       .handler = copy_to_clipboard},
+  };
+  return kCommands;
+}
+
+const Command* find_command(std::string_view name) {
+  const auto& table = commands();
+  const auto found = std::ranges::find(table, name, &Command::name);
+  return found == table.end() ? nullptr : &*found;
 }
 
 }  // namespace
@@ -107,55 +189,42 @@ CommandBridge::CommandBridge(std::shared_ptr<ContextMenuState> context_menu, Com
     : context_menu_(std::move(context_menu)), targets_(std::move(targets)) {}
 
 std::vector<shell::CommandDeclaration> CommandBridge::declarations() {
-  return {
-      {"open_url", {{"url", ArgumentType::String}}},
-      {"get_settings", {}},
-      {"save_settings", {{"settings", ArgumentType::String}}},
-      {"set_resizable", {{"resizable", ArgumentType::Boolean}}},
-      {"open_devtools", {}},
-      {"download_base64",
-       {{"base64Data", ArgumentType::String}, {"mimeType", ArgumentType::String}}},
-      {"show_context_menu",
-       {{"text", ArgumentType::StringOrNull}, {"isInput", ArgumentType::Boolean}}},
-      {"copy_to_clipboard", {{"text", ArgumentType::String}}},
-  };
+  std::vector<shell::CommandDeclaration> declarations;
+  for (const auto& command : commands()) {
+    declarations.push_back({std::string(command.name), command.arguments});
+  }
+  return declarations;
+}
+
+std::vector<shell::Permission> CommandBridge::permissions() {
+  std::vector<shell::Permission> permissions;
+  for (const auto& command : commands()) {
+    permissions.push_back({std::string(command.permission), shell::PermissionEffect::Allow,
+                           std::string(command.name)});
+    if (!command.deny_permission.empty()) {
+      permissions.push_back({std::string(command.deny_permission), shell::PermissionEffect::Deny,
+                             std::string(command.name)});
+    }
+  }
+  return permissions;
 }
 
 std::unique_ptr<shell::ArgumentStream> CommandBridge::stream(shell::Application& app,
                                                              const shell::CommandCall& call,
                                                              std::string_view streamed_key) const {
-  if (call.name == "download_base64" && streamed_key == "base64Data") {
-    return std::make_unique<MediaSaveStream>(
-        media_saver(app), call.arguments.at("mimeType").get_ref<const std::string&>());
+  const auto* command = find_command(call.name);
+  if (command == nullptr || command->start_stream == nullptr ||
+      command->streamed_argument != streamed_key) {
+    return nullptr;
   }
-  return nullptr;
+  return command->start_stream({app, targets_, *context_menu_}, call.arguments);
 }
 
 bool CommandBridge::handle(shell::Application& app, const shell::CommandCall& call,
                            const shell::Responder& respond) const {
-  using Command =
-      std::function<nlohmann::json(const CommandTargets&, shell::Application&, const Arguments&)>;
-  static const std::map<std::string, Command, std::less<>> kCommands = {
-      {"open_url", open_url},
-      {"get_settings", get_settings},
-      {"save_settings", save_settings},
-      {"set_resizable", set_resizable},
-      {"open_devtools", open_devtools},
-      {"download_base64", download_base64},
-      {"copy_to_clipboard", copy_to_clipboard},
-  };
-  if (call.name == "show_context_menu") {
-    const auto text = call.arguments.find("text");
-    const bool has_text = text != call.arguments.end() && text->is_string();
-    // The captured text is kept for the menu's Copy item; the menu itself is the native
-    // context menu's to show.
-    context_menu_->set_text(has_text ? std::optional(text->get<std::string>()) : std::nullopt);
-    respond(nullptr);
-    return true;
-  }
-  const auto command = kCommands.find(call.name);
-  if (command == kCommands.end()) return false;
-  respond(command->second(targets_, app, call.arguments));
+  const auto* command = find_command(call.name);
+  if (command == nullptr) return false;
+  respond(command->handler({app, targets_, *context_menu_}, call.arguments));
   return true;
 }
 

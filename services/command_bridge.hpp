@@ -6,6 +6,7 @@
 
 #include "services/context_menu_state.hpp"
 #include "shell/application.hpp"
+#include "shell/capability.hpp"
 #include "shell/command.hpp"
 
 namespace lumera::services {
@@ -26,6 +27,10 @@ class CommandBridge {
 
   // The commands with their arguments' declared types, checked by the shell before any runs.
   static std::vector<shell::CommandDeclaration> declarations();
+
+  // Every permission the commands define: one that allows each command, and ones that refuse
+  // the settings commands for capabilities that want them.
+  static std::vector<shell::Permission> permissions();
 
   // The stream that takes a command's large argument as it arrives, for the commands that have
   // one (the data URL of `download_base64`); nullptr for every other command and argument.

@@ -65,6 +65,34 @@ TEST_F(CommandBridgeTest, DeclaresTheEightCommandsWithTheirArgumentTypes) {
   EXPECT_EQ(context_menu[1].type, shell::ArgumentType::Boolean);
 }
 
+TEST_F(CommandBridgeTest, EachCommandHasItsAllowPermissionAndOnlyTheSettingsCommandsADenyOne) {
+  std::vector<std::string> rows;
+  for (const auto& p : CommandBridge::permissions()) {
+    rows.push_back(p.identifier +
+                   (p.effect == shell::PermissionEffect::Allow ? " allows " : " denies ") +
+                   p.command);
+  }
+  EXPECT_THAT(
+      rows,
+      ::testing::UnorderedElementsAre(
+          "allow-open-url allows open_url", "allow-get-settings allows get_settings",
+          "deny-get-settings denies get_settings", "allow-save-settings allows save_settings",
+          "deny-save-settings denies save_settings", "allow-set-resizable allows set_resizable",
+          "allow-open-devtools allows open_devtools",
+          "allow-download-base64 allows download_base64",
+          "allow-show-context-menu allows show_context_menu",
+          "allow-copy-to-clipboard allows copy_to_clipboard"));
+}
+
+TEST_F(CommandBridgeTest, StreamsOnlyTheDataUrlOfADownload) {
+  const nlohmann::json download = {{"mimeType", "image/png"}};
+  EXPECT_NE(bridge_.stream(app_, {"download_base64", download}, "base64Data"), nullptr);
+  EXPECT_EQ(bridge_.stream(app_, {"download_base64", download}, "mimeType"), nullptr);
+  EXPECT_EQ(bridge_.stream(app_, {"save_settings", nlohmann::json::object()}, "settings"), nullptr);
+  EXPECT_EQ(bridge_.stream(app_, {"no_such_command", nlohmann::json::object()}, "base64Data"),
+            nullptr);
+}
+
 TEST_F(CommandBridgeTest, LeavesOtherNamesToTheShell) {
   EXPECT_FALSE(bridge_.handle(app_, {"Get_settings", nlohmann::json::object()}, [](nlohmann::json) {
     ADD_FAILURE() << "answered an unknown command";
