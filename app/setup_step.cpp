@@ -8,6 +8,7 @@
 #include "app/product_identity.hpp"
 #include "app/resize_reload.hpp"
 #include "app/site_constants.hpp"
+#include "app/site_hooks.hpp"
 #include "app/site_selection.hpp"
 #include "services/settings_store.hpp"
 
@@ -44,6 +45,7 @@ shell::Status run_setup_step(shell::Application& app) {
   options.new_window_callback = [policy](const std::string& url) {
     return policy.decide_new_window(url);
   };
+  attach_site_hooks(app, options);
 
   std::string error;
   auto* window = app.create_window(options, error);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "shell/geometry.hpp"
+#include "shell/site_permission.hpp"
 #include "shell/status.hpp"
 
 namespace lumera::shell {
@@ -49,7 +50,31 @@ struct WindowOptions {
   // Consulted when a page asks for a new window (a link with target _blank, window.open). No
   // window is ever opened: Allow loads the address in this window instead, Refuse drops it.
   NavigationCallback new_window_callback;
+
+  // Decides the page's permission requests; without one every request is refused.
+  SitePermissionCallback permission_callback;
+  // Answers a page's permission queries; without one the web engine answers.
+  SitePermissionStateCallback permission_state_callback;
+  // Gives the remembered notification answers whenever a web process starts.
+  std::function<NotificationOrigins()> notification_origins;
+  // Consulted when the top-level page shows a notification, with the page's address; true puts
+  // it on the desktop, false drops it.
+  std::function<bool(const std::string& page_url)> notification_filter;
+  // The user clicked one of the window's desktop notifications; the page hears of the click
+  // after this returns.
+  std::function<void()> notification_clicked;
 };
+
+// A yes-or-no question for the user, in a dialog on top of a window.
+struct Question {
+  std::string heading;
+  std::string detail;
+  std::string accept_label;
+  std::string decline_label;
+};
+
+// The user's reply: Accept, Decline, or Dismissed when the dialog was closed without either.
+enum class Reply { Accept, Decline, Dismissed };
 
 // A native window hosting one webview. Program code never keeps one across events: it looks the
 // window up by its label each time it acts, since the user may have closed it meanwhile.
@@ -75,6 +100,10 @@ class Window {
   // Queues a script for the top-level document; its result is not awaited.
   virtual Status evaluate_script(std::string_view script) = 0;
   virtual Status open_devtools() = 0;
+
+  // Shows `question` in a modal dialog on this window without blocking the event loop, and calls
+  // `reply` once when the user answers (Dismissed also when the window goes away first).
+  virtual void ask(const Question& question, std::function<void(Reply)> reply) = 0;
 
   // Listeners live as long as the window.
   virtual void add_event_listener(WindowEventListener listener) = 0;

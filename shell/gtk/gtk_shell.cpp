@@ -120,6 +120,9 @@ int GtkShell::run(shell::ApplicationDefinition definition) {
         return dispatcher_->open_stream(
             *this, {label, page_url, std::move(command), std::move(arguments)}, streamed_key);
       });
+  const auto& identity = definition_.identity;
+  windows_->send_notifications_as(
+      {identity.product_name, identity.identifier, identity.identifier});
 
   // A shortcut the shell cannot read stops the start before anything else happens.
   for (const auto& facility : definition_.facilities) {

@@ -5,6 +5,9 @@
 #include "shell/gtk/background_work.hpp"
 #include "shell/gtk/bridge_scripts.hpp"
 #include "shell/gtk/jsc_to_json.hpp"
+#include "shell/gtk/page_attention.hpp"
+#include "shell/gtk/page_permissions.hpp"
+#include "shell/gtk/question_dialog.hpp"
 
 namespace lumera::gtk {
 namespace {
@@ -84,6 +87,8 @@ WebWindow::WebWindow(GtkApplication* application, WebKitWebContext* context,
   }
   webkit_settings_set_enable_developer_extras(settings.get(), FALSE);
   webkit_settings_set_javascript_can_access_clipboard(settings.get(), FALSE);
+  // Calls on the site need peer connections; the camera and microphone still wait for the user.
+  webkit_settings_set_enable_webrtc(settings.get(), TRUE);
 
   web_view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context,
                                            "user-content-manager", content.get(), "settings",
@@ -99,6 +104,12 @@ WebWindow::WebWindow(GtkApplication* application, WebKitWebContext* context,
 
   connect_signals();
   top_level_loads_.emplace(web_view_, navigation_callback_);
+  for (auto& connection : connect_page_permissions(web_view_, context, options)) {
+    connections_.push_back(std::move(connection));
+  }
+  for (auto& connection : connect_page_attention(web_view_, options, hooks_.notifications)) {
+    connections_.push_back(std::move(connection));
+  }
   webkit_web_view_load_uri(web_view_, options.url.c_str());
 }
 
@@ -467,6 +478,15 @@ shell::Status WebWindow::open_devtools() {
   webkit_settings_set_enable_developer_extras(webkit_web_view_get_settings(web_view_), TRUE);
   webkit_web_inspector_show(webkit_web_view_get_inspector(web_view_));
   return shell::Status::ok();
+}
+
+void WebWindow::ask(const shell::Question& question, std::function<void(shell::Reply)> reply) {
+  if (window_ == nullptr) {
+    reply(shell::Reply::Dismissed);
+    return;
+  }
+  g_message("asking the user: %s", question.heading.c_str());
+  ask_in_dialog(window_, question, std::move(reply));
 }
 
 void WebWindow::add_event_listener(shell::WindowEventListener listener) {

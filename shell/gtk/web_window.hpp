@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "shell/command_dispatcher.hpp"
+#include "shell/gtk/desktop_notifications.hpp"
 #include "shell/gtk/gobject_ptr.hpp"
 #include "shell/gtk/top_level_loads.hpp"
 #include "shell/large_calls.hpp"
@@ -36,6 +37,8 @@ class WebWindow : public shell::Window {
     std::function<shell::StreamOpening(const std::string& page_url, std::string command,
                                        nlohmann::json arguments, const std::string& streamed_key)>
         open_stream;
+    // Where the page's notifications go; none shows without it.
+    DesktopNotifications* notifications = nullptr;
   };
 
   // Builds the window and its web view and starts loading `options.url`. Nothing is shown until
@@ -58,6 +61,7 @@ class WebWindow : public shell::Window {
   shell::Status set_size(shell::PhysicalSize size) override;
   shell::Status evaluate_script(std::string_view script) override;
   shell::Status open_devtools() override;
+  void ask(const shell::Question& question, std::function<void(shell::Reply)> reply) override;
   void add_event_listener(shell::WindowEventListener listener) override;
 
   // A request to the large-call address scheme from this window's web view.

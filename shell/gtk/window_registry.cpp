@@ -24,6 +24,10 @@ void WindowRegistry::remember_placements_in(std::filesystem::path file) {
   window_state_.emplace(std::move(file));
 }
 
+void WindowRegistry::send_notifications_as(DesktopNotifications::Sender sender) {
+  notifications_ = std::make_unique<DesktopNotifications>(std::move(sender));
+}
+
 WebKitWebContext* WindowRegistry::web_context(const std::vector<std::string>& own_domains) {
   if (web_context_) return web_context_.get();
   web_context_ = make_web_context(web_context_options_);
@@ -70,6 +74,7 @@ WebWindow* WindowRegistry::create(GtkApplication* application, const shell::Wind
   hooks.placement_changed = [this](WebWindow&) { schedule_placement_save(); };
   hooks.closing = [this](WebWindow&) { save_placements(); };
   hooks.destroyed = [this](WebWindow& window) { forget(window); };
+  hooks.notifications = notifications_.get();
   hooks.bridge_call = [this, label = options.label](const std::string& page_url,
                                                     const std::string& command,
                                                     nlohmann::json arguments) {

@@ -41,6 +41,8 @@ class WindowRegistry {
   // From now on, windows come up where the file says they were and their placement is saved
   // there whenever it changes.
   void remember_placements_in(std::filesystem::path file);
+  // From now on, the windows' page notifications appear on the desktop from this sender.
+  void send_notifications_as(DesktopNotifications::Sender sender);
 
   // nullptr when no live window has this label.
   WebWindow* find(std::string_view label);
@@ -64,6 +66,8 @@ class WindowRegistry {
   GObjectPtr<WebKitWebContext> web_context_;
   std::optional<shell::WindowStateFile> window_state_;
   bool placement_save_pending_ = false;
+  // Outlives the windows, whose notifications it holds.
+  std::unique_ptr<DesktopNotifications> notifications_;
   std::map<std::string, std::unique_ptr<WebWindow>, std::less<>> windows_;
   std::vector<std::unique_ptr<WebWindow>> closed_windows_;
 };

@@ -6,6 +6,10 @@ namespace lumera::testing {
 
 FakeWindow::FakeWindow(shell::WindowOptions options) : options(std::move(options)) {}
 
+FakeWindow::~FakeWindow() {
+  while (!open_questions.empty()) reply(shell::Reply::Dismissed);
+}
+
 shell::Status FakeWindow::record(std::string operation) {
   operations.push_back(std::move(operation));
   return fail_operations ? shell::Status::failure("fake failure") : shell::Status::ok();
@@ -45,6 +49,17 @@ shell::Status FakeWindow::evaluate_script(std::string_view script) {
   return record("evaluate_script");
 }
 shell::Status FakeWindow::open_devtools() { return record("open_devtools"); }
+void FakeWindow::ask(const shell::Question& question, std::function<void(shell::Reply)> reply) {
+  questions.push_back(question);
+  open_questions.push_back(std::move(reply));
+  (void)record("ask " + question.heading);
+}
+void FakeWindow::reply(shell::Reply reply) {
+  if (open_questions.empty()) return;
+  auto answer = std::move(open_questions.front());
+  open_questions.erase(open_questions.begin());
+  answer(reply);
+}
 void FakeWindow::add_event_listener(shell::WindowEventListener listener) {
   listeners_.push_back(std::move(listener));
 }
@@ -75,7 +90,16 @@ shell::Window* FakeApplication::create_window(const shell::WindowOptions& option
 FakeWindow* FakeApplication::main_window() { return static_cast<FakeWindow*>(find_window("main")); }
 
 void FakeApplication::close_window(std::string_view label) {
-  std::erase_if(windows_, [&](const auto& window) { return window->label() == label; });
+  // Out of the list first, so that what the closing window calls back finds it gone.
+  std::vector<std::unique_ptr<FakeWindow>> closing;
+  for (auto it = windows_.begin(); it != windows_.end();) {
+    if ((*it)->label() == label) {
+      closing.push_back(std::move(*it));
+      it = windows_.erase(it);
+    } else {
+      ++it;
+    }
+  }
 }
 
 shell::Status FakeApplication::write_clipboard_text(std::string_view text) {

@@ -18,6 +18,8 @@ namespace lumera::testing {
 class FakeWindow : public shell::Window {
  public:
   explicit FakeWindow(shell::WindowOptions options);
+  // Dismisses the questions still open, as a closing window does.
+  ~FakeWindow() override;
 
   const std::string& label() const override { return options.label; }
   shell::Status show() override;
@@ -32,11 +34,17 @@ class FakeWindow : public shell::Window {
   shell::Status set_size(shell::PhysicalSize size) override;
   shell::Status evaluate_script(std::string_view script) override;
   shell::Status open_devtools() override;
+  void ask(const shell::Question& question, std::function<void(shell::Reply)> reply) override;
   void add_event_listener(shell::WindowEventListener listener) override;
 
   // Delivers an event to the listeners, as the platform would.
   void emit(const shell::WindowEvent& event);
   void emit_resized(std::uint32_t width, std::uint32_t height);
+  // Answers the oldest question still open, as the user would.
+  void reply(shell::Reply reply);
+
+  std::vector<shell::Question> questions;  // every question asked, answered or not
+  std::vector<std::function<void(shell::Reply)>> open_questions;
 
   shell::WindowOptions options;
   std::vector<std::string> operations;
