@@ -6,6 +6,7 @@
 #include "app/product_identity.hpp"
 #include "app/main_window_operations.hpp"
 #include "app/site_permissions.hpp"
+#include "app/unread_count.hpp"
 
 namespace lumera::app {
 namespace {
@@ -37,6 +38,8 @@ void attach_site_hooks(shell::Application& app, shell::WindowOptions& options) {
     return permissions->may_notify(page_url);
   };
   options.notification_clicked = [&app] { (void)reveal_main_window(app); };
+  options.page_title_changed = [&app, unread = std::make_shared<UnreadCountDisplay>()](
+                                   const std::string& title) { unread->title_changed(app, title); };
 }
 
 }  // namespace lumera::app

@@ -12,60 +12,61 @@ std::optional<std::string> site_permission_origin(std::string_view address) {
   return "https://" + *url->host();
 }
 
-std::vector<std::string_view> remembered_names(shell::SitePermission kind) {
+namespace {
+
+// How the user is asked about a kind and what the answer is remembered under.
+struct Topic {
+  std::vector<std::string_view> names;
+  std::string_view wording;
+};
+
+// Null for the kinds the user is never asked about.
+const Topic* topic_of(shell::SitePermission kind) {
   using shell::SitePermission;
+  static const Topic camera{{"camera"}, "use your camera"};
+  static const Topic microphone{{"microphone"}, "use your microphone"};
+  static const Topic both{{"camera", "microphone"}, "use your camera and microphone"};
+  static const Topic screen{{"screen"}, "share your screen"};
+  static const Topic location{{"location"}, "know your location"};
+  static const Topic notifications{{"notifications"}, "show notifications"};
+  static const Topic pointer_lock{{"pointer-lock"}, "lock and hide your mouse pointer"};
+  static const Topic clipboard{{"clipboard-read"}, "read your clipboard"};
   switch (kind) {
     case SitePermission::Camera:
-      return {"camera"};
+      return &camera;
     case SitePermission::Microphone:
-      return {"microphone"};
+      return &microphone;
     case SitePermission::CameraAndMicrophone:
-      return {"camera", "microphone"};
+      return &both;
     case SitePermission::ScreenCapture:
-      return {"screen"};
+      return &screen;
     case SitePermission::Location:
-      return {"location"};
+      return &location;
     case SitePermission::Notifications:
-      return {"notifications"};
+      return &notifications;
     case SitePermission::PointerLock:
-      return {"pointer-lock"};
+      return &pointer_lock;
     case SitePermission::ClipboardRead:
-      return {"clipboard-read"};
+      return &clipboard;
     case SitePermission::DeviceInfo:
     case SitePermission::MediaKeySystem:
     case SitePermission::StorageAccess:
     case SitePermission::Unknown:
-      return {};
+      return nullptr;
   }
-  return {};
+  return nullptr;
+}
+
+}  // namespace
+
+std::vector<std::string_view> remembered_names(shell::SitePermission kind) {
+  const auto* topic = topic_of(kind);
+  return topic != nullptr ? topic->names : std::vector<std::string_view>{};
 }
 
 std::string_view permission_wording(shell::SitePermission kind) {
-  using shell::SitePermission;
-  switch (kind) {
-    case SitePermission::Camera:
-      return "use your camera";
-    case SitePermission::Microphone:
-      return "use your microphone";
-    case SitePermission::CameraAndMicrophone:
-      return "use your camera and microphone";
-    case SitePermission::ScreenCapture:
-      return "share your screen";
-    case SitePermission::Location:
-      return "know your location";
-    case SitePermission::Notifications:
-      return "show notifications";
-    case SitePermission::PointerLock:
-      return "lock and hide your mouse pointer";
-    case SitePermission::ClipboardRead:
-      return "read your clipboard";
-    case SitePermission::DeviceInfo:
-    case SitePermission::MediaKeySystem:
-    case SitePermission::StorageAccess:
-    case SitePermission::Unknown:
-      return {};
-  }
-  return {};
+  const auto* topic = topic_of(kind);
+  return topic != nullptr ? topic->wording : std::string_view{};
 }
 
 PermissionVerdict decide_site_permission(std::string_view page_url, shell::SitePermission kind,

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "shell/status.hpp"
+#include "shell/unread_count.hpp"
 #include "shell/window.hpp"
 
 namespace lumera::shell {
@@ -51,6 +52,10 @@ class Application {
   // Ends the event loop in order with `code`, or ends it and starts the program again.
   virtual void exit(int code) = 0;
   virtual void restart() = 0;
+
+  // Shows the site's unread count where the desktop shows such counts for the program (its
+  // launcher entry, its tray icon); a zero count clears it.
+  virtual void show_unread_count(UnreadCount unread) = 0;
 };
 
 }  // namespace lumera::shell

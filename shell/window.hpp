@@ -63,6 +63,8 @@ struct WindowOptions {
   // The user clicked one of the window's desktop notifications; the page hears of the click
   // after this returns.
   std::function<void()> notification_clicked;
+  // The top-level document's title changed. The window keeps its own title.
+  std::function<void(const std::string& title)> page_title_changed;
 };
 
 // A yes-or-no question for the user, in a dialog on top of a window.

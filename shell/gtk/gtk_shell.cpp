@@ -14,6 +14,7 @@
 #include "shell/gtk/default_handler.hpp"
 #include "shell/gtk/default_window_icon.hpp"
 #include "shell/gtk/global_shortcut.hpp"
+#include "shell/gtk/launcher_entry.hpp"
 #include "shell/gtk/log_writer.hpp"
 #include "shell/gtk/main_loop_task.hpp"
 #include "shell/gtk/process_restart.hpp"
@@ -65,6 +66,7 @@ class GtkShell final : public shell::WindowShell, public shell::Application {
   }
   void exit(int code) override { quit(code); }
   void restart() override;
+  void show_unread_count(shell::UnreadCount unread) override;
 
  private:
   void on_startup();
@@ -90,6 +92,7 @@ class GtkShell final : public shell::WindowShell, public shell::Application {
 
   int exit_code_ = 0;
   bool restart_requested_ = false;
+  std::optional<LauncherEntry> launcher_entry_;
 };
 
 GtkShell::GtkShell(GtkShellOptions options)
@@ -248,6 +251,11 @@ void GtkShell::quit(int code) {
   exit_code_ = code;
   windows_->save_placements();
   host_.quit();
+}
+
+void GtkShell::show_unread_count(shell::UnreadCount unread) {
+  if (!launcher_entry_) launcher_entry_.emplace(definition_.identity.identifier + ".desktop");
+  launcher_entry_->show(unread);
 }
 
 void GtkShell::restart() {

@@ -21,6 +21,14 @@ std::vector<SignalConnection> connect_page_attention(WebKitWebView* view,
         notifications->show(notification, clicked);
         return TRUE;
       }));
+  if (options.page_title_changed) {
+    connections.push_back(Signal<void(WebKitWebView*, GParamSpec*)>::connect(
+        view, "notify::title",
+        [changed = options.page_title_changed](WebKitWebView* web_view, GParamSpec*) {
+          const char* title = webkit_web_view_get_title(web_view);
+          changed(title != nullptr ? title : "");
+        }));
+  }
   return connections;
 }
 

@@ -10,8 +10,9 @@
 
 namespace lumera::gtk {
 
-// Hands the web view's notifications to `notifications` when the window's filter lets them
-// through; the others are closed in the page at once.
+// Hands the web view's notifications to `notifications` (when the window's filter lets them
+// through; the others are closed in the page at once) and its title changes to the window's
+// options.
 std::vector<SignalConnection> connect_page_attention(WebKitWebView* view,
                                                      const shell::WindowOptions& options,
                                                      DesktopNotifications* notifications);

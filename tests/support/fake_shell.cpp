@@ -149,6 +149,9 @@ void FakeApplication::advance(std::chrono::milliseconds step) {
 
 void FakeApplication::exit(int code) { operations.push_back("exit " + std::to_string(code)); }
 void FakeApplication::restart() { operations.push_back("restart"); }
+void FakeApplication::show_unread_count(shell::UnreadCount unread) {
+  unread_counts.push_back(unread);
+}
 
 int FakeShell::run(shell::ApplicationDefinition handed_over) {
   definition = std::move(handed_over);

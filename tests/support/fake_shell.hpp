@@ -75,6 +75,7 @@ class FakeApplication : public shell::Application {
   void run_after(std::chrono::milliseconds delay, std::function<void()> task) override;
   void exit(int code) override;
   void restart() override;
+  void show_unread_count(shell::UnreadCount unread) override;
 
   FakeWindow* main_window();
   void close_window(std::string_view label);
@@ -90,6 +91,7 @@ class FakeApplication : public shell::Application {
   std::vector<std::string> operations;  // application-level operations: "exit 0", "restart"
   std::string window_creation_error;    // when set, create_window fails with it
   bool autostart_enabled = false;
+  std::vector<shell::UnreadCount> unread_counts;  // every count shown, in order
 
  private:
   struct Timer {
