@@ -15,6 +15,7 @@ packages=(
   libayatana-appindicator3-dev libkeybinder-3.0-dev
   libgtest-dev googletest libgmock-dev libbenchmark-dev
   librsvg2-bin desktop-file-utils appstream
+  dpkg-dev lintian file
   chromium
   python3 openssl
   xvfb xauth dbus dbus-x11 xdotool xclip imagemagick x11-utils
