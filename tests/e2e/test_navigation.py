@@ -221,6 +221,10 @@ class NavigationTest(unittest.TestCase):
             ("https://example.org/never-sent", "https://example.org/never-sent"),
             (f"https://{UNTRUSTED_HOST}/login", f"https://{UNTRUSTED_HOST}/login"),
             (f"https://{UNREACHABLE_HOST}/", f"https://{UNREACHABLE_HOST}/"),
+            # Symbol and emoji hosts, which browsers accept and an IDNA2008-only parser refused
+            # (and once let load inside the window as if they were no web address at all).
+            ("https://\u2603.example/snow", "https://xn--n3h.example/snow"),
+            ("https://i\u2764.example/", "https://xn--i-7iq.example/"),
         ]
         for address, handed_off in cases:
             with self.subTest(address=address):
