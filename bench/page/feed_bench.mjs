@@ -7,7 +7,14 @@
 // Each batch is appended in one task; the time from the append until every mutation observer
 // has run is taken in the page. The same page is measured with every feature on and without
 // any script. The compose tool is taken from LUMERA_COMPOSE_SCRIPT, else from build/.
+//
+// LUMERA_BENCH_PROFILE=1 wraps every observer, timer and frame callback of the page
+// (callback_meter.js) and prints each piece's share of the time per batch; the wrapping costs
+// time itself, so the headline figures of such a run are not comparable with a plain run.
+// LUMERA_BENCH_IDLE_SECONDS=N waits N seconds after the feed has grown, with nothing changing,
+// and prints which callbacks ran meanwhile (it implies the profiling wrappers).
 import { execFileSync } from 'node:child_process';
+import { readFileSync } from 'node:fs';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { chromium } from 'playwright-core';
@@ -15,6 +22,10 @@ import { chromium } from 'playwright-core';
 const repo = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
 const composeTool =
   process.env.LUMERA_COMPOSE_SCRIPT || path.join(repo, 'build/tools/lumera-compose-script');
+
+const idleSeconds = Number(process.env.LUMERA_BENCH_IDLE_SECONDS || 0);
+const profiling = process.env.LUMERA_BENCH_PROFILE === '1' || idleSeconds > 0;
+const callbackMeter = readFileSync(path.join(repo, 'bench/page/callback_meter.js'), 'utf8');
 
 const BATCHES = 200;
 const POSTS_PER_BATCH = 5;
@@ -78,10 +89,12 @@ async function measure(browser, script) {
       ? route.fulfill({ status: 200, contentType: 'text/html', body: PAGE })
       : route.abort(),
   );
+  if (profiling) await context.addInitScript(callbackMeter);
   if (script) await context.addInitScript(script);
   const page = await context.newPage();
   await page.goto('https://m.facebook.com/');
   const times = [];
+  const tallies = [];
   for (let batch = 0; batch < BATCHES; batch += 1) {
     const markups = [];
     for (let i = 0; i < POSTS_PER_BATCH; i += 1) markups.push(postMarkup(batch * POSTS_PER_BATCH + i));
@@ -97,12 +110,47 @@ async function measure(browser, script) {
         return performance.now() - start;
       }, markups),
     );
+    if (profiling) tallies.push(await page.evaluate(() => window.__benchMeterTake()));
     // Let the page render between batches, as it would between network answers.
     await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => setTimeout(resolve))));
   }
+  let idle = null;
+  if (idleSeconds > 0) {
+    await page.waitForTimeout(1000);
+    await page.evaluate(() => window.__benchMeterTake());
+    await page.waitForTimeout(idleSeconds * 1000);
+    idle = await page.evaluate(() => window.__benchMeterTake());
+  }
   await context.close();
-  return times;
+  return { times, tallies, idle };
 }
+
+// Each callback's time per batch (median, 95th percentile) and its share of the whole.
+function printProfile(label, tallies) {
+  const keys = [...new Set(tallies.flatMap((tally) => Object.keys(tally)))];
+  const totals = keys.map((key) => tallies.reduce((sum, tally) => sum + (tally[key]?.ms || 0), 0));
+  const whole = totals.reduce((a, b) => a + b, 0) || 1;
+  console.log(`callbacks during the batches, ${label}:`);
+  keys
+    .map((key, index) => ({ key, total: totals[index] }))
+    .sort((a, b) => b.total - a.total)
+    .forEach(({ key, total }) => {
+      const perBatch = summary(tallies.map((tally) => tally[key]?.ms || 0));
+      const count = tallies.reduce((sum, tally) => sum + (tally[key]?.count || 0), 0);
+      console.log(
+        `  ${key}: ${count} runs, median ${ms(perBatch.median)}, p95 ${ms(perBatch.p95)}, ` +
+          `${((100 * total) / whole).toFixed(0)} % of the callbacks' time`,
+      );
+    });
+}
+
+function printIdle(label, idle) {
+  const entries = Object.entries(idle);
+  console.log(`callbacks in ${idleSeconds} s without any change, ${label}:${entries.length ? '' : ' none'}`);
+  for (const [key, { count, ms: time }] of entries) console.log(`  ${key}: ${count} runs, ${ms(time)} in all`);
+}
+
+const ms = (value) => `${value.toFixed(2)} ms`;
 
 function percentile(sorted, p) {
   return sorted[Math.min(sorted.length - 1, Math.ceil((p / 100) * sorted.length) - 1)];
@@ -128,13 +176,21 @@ const browser = await chromium.launch({
     '--disable-sync',
   ],
 });
-const withScript = summary(await measure(browser, composed));
-const withoutScript = summary(await measure(browser, null));
+const withScriptRun = await measure(browser, composed);
+const withoutScriptRun = await measure(browser, null);
 await browser.close();
-
-const ms = (value) => `${value.toFixed(2)} ms`;
+const withScript = summary(withScriptRun.times);
+const withoutScript = summary(withoutScriptRun.times);
 console.log(`settings: ${settingsText}`);
 console.log(`composed script: ${Buffer.byteLength(composed, 'utf8')} bytes`);
 console.log(`batches: ${BATCHES} of ${POSTS_PER_BATCH} posts, feed grows to ${BATCHES * POSTS_PER_BATCH} posts`);
 console.log(`per batch with the script:    median ${ms(withScript.median)}, p95 ${ms(withScript.p95)}`);
 console.log(`per batch without any script: median ${ms(withoutScript.median)}, p95 ${ms(withoutScript.p95)}`);
+if (profiling) {
+  console.log('(callbacks wrapped for profiling: the figures above include the wrappers)');
+  printProfile('with the script', withScriptRun.tallies);
+}
+if (idleSeconds > 0) {
+  printIdle('with the script', withScriptRun.idle);
+  printIdle('without any script', withoutScriptRun.idle);
+}
