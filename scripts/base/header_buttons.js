@@ -70,8 +70,19 @@
 
   const findDesktopTarget = () => document.querySelector(DESKTOP_TARGET);
 
+  // A live collection, walked by index until its end so that it is never counted in full.
+  const spans = document.getElementsByTagName('span');
+  const TEXT_NODE = 3;
+
+  // The first span whose whole text is the glyph. A span that begins with a text node which
+  // is no start of the glyph cannot hold the glyph alone, which settles nearly every span
+  // without joining its text.
   const findMobileContainer = () => {
-    for (const span of document.getElementsByTagName('span')) {
+    for (let i = 0, span = spans[0]; span !== undefined; i += 1, span = spans[i]) {
+      const first = span.firstChild;
+      if (first !== null && first.nodeType === TEXT_NODE && !HEADER_GLYPH.startsWith(first.data)) {
+        continue;
+      }
       if (span.textContent !== HEADER_GLYPH) continue;
       const button = span.closest('div[role="button"]');
       return button === null ? null : button.parentNode;
@@ -110,10 +121,9 @@
     if (target !== null) window.location.href = target;
   };
 
-  const createButton = (id, offset, template, onClick) => {
+  const createButton = (id, offset, template, onClick, position) => {
     const button = document.createElement('button');
     button.id = id;
-    const position = findDesktopTarget() === null ? 'fixed' : 'relative';
     button.setAttribute(
       'style',
       `position: ${position}; top: 8px; right: ${offset}px; background: transparent; ` +
@@ -126,14 +136,17 @@
     return button;
   };
 
+  // The buttons are built only once there is a place for them: nothing changes the document
+  // between the look-up and the insertion, so the desktop target found first also decides
+  // their position.
   const insertButton = () => {
     if (document.getElementById(SETTINGS_BUTTON_ID) !== null) return;
     const desktopTarget = findDesktopTarget();
-    const mobileContainer = findMobileContainer();
-    const settingsButton = createButton(SETTINGS_BUTTON_ID, 100, ICON_SVG, toggleSettings);
-    const linkButton = createButton(LINK_BUTTON_ID, 140, LINK_ICON_SVG, promptForLink);
-    const parent = desktopTarget !== null ? desktopTarget : mobileContainer;
+    const parent = desktopTarget !== null ? desktopTarget : findMobileContainer();
     if (parent === null) return;
+    const position = desktopTarget === null ? 'fixed' : 'relative';
+    const settingsButton = createButton(SETTINGS_BUTTON_ID, 100, ICON_SVG, toggleSettings, position);
+    const linkButton = createButton(LINK_BUTTON_ID, 140, LINK_ICON_SVG, promptForLink, position);
     parent.insertBefore(settingsButton, parent.firstChild);
     parent.insertBefore(linkButton, parent.firstChild);
   };

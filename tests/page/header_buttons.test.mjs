@@ -131,6 +131,42 @@ describe('header buttons', () => {
     await close();
   });
 
+  test('the header glyph is found however its span splits the text', async () => {
+    // The header glyph span gets these children, and the buttons must come back into the
+    // header: the two halves of the glyph, an empty text first, a comment first.
+    const cases = [
+      ['halves', [0, 1]],
+      ['empty text', ['', 'glyph']],
+      ['comment', [null, 'glyph']],
+    ];
+    for (const [name, parts] of cases) {
+      const { page, close } = await openMobileFeed();
+      await page.evaluate((pieces) => {
+        const glyph = '\u{F194A}';
+        document.getElementById('custom-settings-btn').remove();
+        document.getElementById('custom-link-btn').remove();
+        const span = document.querySelector('[aria-label="Search"] span');
+        span.replaceChildren(
+          ...pieces.map((piece) =>
+            piece === null
+              ? document.createComment('x')
+              : document.createTextNode(typeof piece === 'number' ? glyph[piece] : piece && glyph),
+          ),
+        );
+      }, parts);
+      await settle(page);
+      assert.deepEqual(
+        (await buttons(page)).map((button) => [button.id, button.parent]),
+        [
+          ['custom-link-btn', 'header'],
+          ['custom-settings-btn', 'header'],
+        ],
+        name,
+      );
+      await close();
+    }
+  });
+
   test('away from the feed a redrawn header stays without buttons until the feed shows', async () => {
     const { page, close } = await openMobileFeed();
     await page.evaluate(() => {
