@@ -11,9 +11,17 @@
   // sits in the header near the start of the document.
   const spans = document.getElementsByTagName('span');
 
+  const TEXT_NODE = 3;
+
   const hasFeedGlyphButton = () => {
-    // Indexing until the end, rather than asking for the length, keeps the walk lazy.
+    // Indexing until the end, rather than asking for the length, keeps the walk lazy. A span
+    // that begins with a text node which is no start of the glyph cannot hold the glyph alone,
+    // which settles most spans without joining their text.
     for (let i = 0, span = spans[0]; span !== undefined; i += 1, span = spans[i]) {
+      const first = span.firstChild;
+      if (first !== null && first.nodeType === TEXT_NODE && !FEED_GLYPH.startsWith(first.data)) {
+        continue;
+      }
       if (span.textContent !== FEED_GLYPH) continue;
       const parent = span.parentElement;
       if (parent !== null && parent.closest('[role="button"]') !== null) return true;

@@ -47,6 +47,43 @@ describe('page probes', () => {
     }
     await close();
   });
+  test('the mobile feed glyph counts however the span splits its text', async () => {
+    const { page, close } = await openPage(browser, {
+      url: 'https://m.facebook.com/',
+      fixture: 'mobile_page.html',
+    });
+    // Each case builds the glyph span's children, inside a button: text pieces, where
+    // { half: 0 } and { half: 1 } are the two halves of the glyph (made in the page, since a
+    // lone half does not survive the way to it), and empty comments or elements.
+    const cases = [
+      ['the glyph split into its two halves', [{ half: 0 }, { half: 1 }], true],
+      ['an empty text before the glyph', ['', '\u{F1946}'], true],
+      ['a comment before the glyph', [{ comment: 'x' }, '\u{F1946}'], true],
+      ['an empty element before the glyph', [{ element: 'b' }, '\u{F1946}'], true],
+      ['the first half followed by another character', [{ half: 0 }, 'x'], false],
+      ['the glyph after an empty text and a space', ['', ' \u{F1946}'], false],
+    ];
+    for (const [name, pieces, expected] of cases) {
+      const isFeed = await page.evaluate((parts) => {
+        const button = document.createElement('div');
+        button.setAttribute('role', 'button');
+        const span = document.createElement('span');
+        for (const part of parts) {
+          if (typeof part === 'string') span.appendChild(document.createTextNode(part));
+          else if ('half' in part) span.appendChild(document.createTextNode('\u{F1946}'[part.half]));
+          else if (part.comment) span.appendChild(document.createComment(part.comment));
+          else span.appendChild(document.createElement(part.element));
+        }
+        button.appendChild(span);
+        document.body.appendChild(button);
+        const result = window.isFeed();
+        button.remove();
+        return result;
+      }, pieces);
+      assert.equal(isFeed, expected, name);
+    }
+    await close();
+  });
 });
 
 describe('style elements', () => {
