@@ -185,7 +185,10 @@
   const updateButtonVisibility = () => {
     if (!document.getElementById(BUTTON_ID)) createDownloadButton();
     const button = document.getElementById(BUTTON_ID);
-    if (isInStoryOrReelView() && !isFeedShowing()) {
+    // The feed probe stops at the feed glyph near the start of the document, while the media
+    // view test looks through the whole document for each of its markers; both only read the
+    // page, so the cheaper one is asked first.
+    if (!isFeedShowing() && isInStoryOrReelView()) {
       const media = getCurrentMediaElement();
       if (media) {
         currentContentContainer = findContentContainer(media);
