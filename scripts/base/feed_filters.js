@@ -34,6 +34,41 @@
     return keywords;
   };
 
+  // Which elements of a subtree can read as a keyword. An element's rendered text is made of
+  // whole text nodes of its own (those that are drawn), with white space changed, put between
+  // them or taken away, and with letters in another case (text-transform); its text content is
+  // all its text nodes. So a text node that can be part of a keyword at all, with its letters in
+  // either case, must lie in any element that reads as one. White space, marks and invisible
+  // characters are left out of both sides of that test, so that no reading of the rest is
+  // missed. Only a style that draws every character as a bullet (-webkit-text-security) could
+  // make other text read as "\u2022"; the site draws no such text. Reading the rendered text
+  // makes the engine lay the page out, so the elements this rules out are not read at all.
+  const NOT_IN_PIECES = /[\s\p{Default_Ignorable_Code_Point}\p{M}]/gu;
+  const compactKeywords = (keywords) => keywords.map((word) => word.replace(NOT_IN_PIECES, ''));
+
+  const couldBePartOfKeyword = (data, compacts) => {
+    const lower = data.toLowerCase().replace(NOT_IN_PIECES, '');
+    const upper = data.toUpperCase().toLowerCase().replace(NOT_IN_PIECES, '');
+    return [lower, upper].some(
+      (piece) => piece !== '' && compacts.some((compact) => compact.includes(piece)),
+    );
+  };
+
+  const elementsThatCanMatch = (node, compacts) => {
+    const found = new Set();
+    const walker = document.createTreeWalker(node, NodeFilter.SHOW_TEXT);
+    for (let text = walker.nextNode(); text !== null; text = walker.nextNode()) {
+      if (!couldBePartOfKeyword(text.data, compacts)) continue;
+      // An element already found has its ancestors up to the node found too.
+      for (let element = text.parentElement; element !== null && !found.has(element);
+        element = element.parentElement) {
+        found.add(element);
+        if (element === node) break;
+      }
+    }
+    return found;
+  };
+
   const getCleanText = (element) => {
     const text = element.innerText || element.textContent || '';
     return text.replace(ZERO_WIDTH, '').replace(WHITE_SPACE_RUN, ' ').trim().toLowerCase();
@@ -56,10 +91,11 @@
       if (node.matches(STORY_MARKERS)) node.style.cssText += hideCSS;
       for (const marker of node.querySelectorAll(STORY_MARKERS)) marker.style.cssText += hideCSS;
     }
+    const canMatch = elementsThatCanMatch(node, compactKeywords(keywords));
     const checkEl = (element) => {
       if (storiesActive && STORY_LABELS.includes(element.getAttribute('aria-label'))) {
         hideNode(element, true);
-      } else if (keywords.includes(getCleanText(element))) {
+      } else if (canMatch.has(element) && keywords.includes(getCleanText(element))) {
         hideNode(element, false);
       }
     };

@@ -91,6 +91,36 @@ describe('feed filters', () => {
     await close();
   });
 
+  test('the text compared is the text as drawn, whatever its markup', async () => {
+    const { page, close } = await openPage(browser, {
+      url: 'https://m.facebook.com/',
+      fixture: 'mobile_home.html',
+      settings: ALL_FILTERS,
+    });
+    const cases = [
+      // Blocks put a line break between their texts; inline elements put nothing.
+      ['<div>Suggested</div><div>for you</div>', true],
+      ['<i>Suggested</i><i>for you</i>', false],
+      ['<b>Sugg</b><b>ested for you</b>', true],
+      // Hidden parts are not drawn, so they do not count.
+      ['Reels<span style="display: none"> and more</span>', true],
+      ['Reels<span style="visibility: hidden"> and more</span>', true],
+      ['Reels<span> and more</span>', false],
+      // Nothing drawn at all: the whole text content counts.
+      ['<span style="visibility: hidden">Reels</span>', true],
+      // Letters drawn in capitals: a dotless i becomes an I.
+      ['<span style="text-transform: uppercase">Stor\u0131es</span>', true],
+      ['Stor\u0131es', false],
+      // A soft hyphen stays in the text.
+      ['Re\u00ADels', false],
+    ];
+    const hidden = await hiddenArticles(page, cases.map(([markup]) => markup));
+    cases.forEach(([markup, expected], index) => {
+      assert.equal(hidden[index], expected, markup);
+    });
+    await close();
+  });
+
   test('nothing is hidden without active filters, story markers included', async () => {
     const { page, close } = await openPage(browser, {
       url: 'https://m.facebook.com/',
