@@ -14,10 +14,11 @@
   const TEXT_NODE = 3;
 
   const hasFeedGlyphButton = () => {
-    // Indexing until the end, rather than asking for the length, keeps the walk lazy. A span
-    // that begins with a text node which is no start of the glyph cannot hold the glyph alone,
-    // which settles most spans without joining their text.
-    for (let i = 0, span = spans[0]; span !== undefined; i += 1, span = spans[i]) {
+    // item() walks only as far as the index asked for; indexing with brackets makes the engine
+    // count the whole collection first after every change of the document. A span that begins
+    // with a text node which is no start of the glyph cannot hold the glyph alone, which
+    // settles most spans without joining their text.
+    for (let i = 0, span = spans.item(0); span !== null; i += 1, span = spans.item(i)) {
       const first = span.firstChild;
       if (first !== null && first.nodeType === TEXT_NODE && !FEED_GLYPH.startsWith(first.data)) {
         continue;
