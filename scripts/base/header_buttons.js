@@ -70,24 +70,68 @@
 
   const findDesktopTarget = () => document.querySelector(DESKTOP_TARGET);
 
-  // A live collection, walked by index until its end so that it is never counted in full.
-  const spans = document.getElementsByTagName('span');
+  // The spans whose whole text is the header glyph, kept up to date from the document's
+  // changes instead of reading every span's text after each batch: a span's text changes only
+  // by a change inside it, and a new span comes with an added node. The spans counted are those
+  // of document.getElementsByTagName('span'): unprefixed, with the local name "span".
+  const glyphSpans = new Set();
+  const ELEMENT_NODE = 1;
   const TEXT_NODE = 3;
 
-  // The first span whose whole text is the glyph. A span that begins with a text node which
-  // is no start of the glyph cannot hold the glyph alone, which settles nearly every span
-  // without joining its text.
-  const findMobileContainer = () => {
-    for (let i = 0, span = spans[0]; span !== undefined; i += 1, span = spans[i]) {
-      const first = span.firstChild;
-      if (first !== null && first.nodeType === TEXT_NODE && !HEADER_GLYPH.startsWith(first.data)) {
-        continue;
-      }
-      if (span.textContent !== HEADER_GLYPH) continue;
-      const button = span.closest('div[role="button"]');
-      return button === null ? null : button.parentNode;
+  const isListedSpan = (element) => element.prefix === null && element.localName === 'span';
+
+  // A span that begins with a text node which is no start of the glyph cannot hold the glyph
+  // alone, which settles nearly every span without joining its text.
+  const holdsGlyph = (span) => {
+    const first = span.firstChild;
+    if (first !== null && first.nodeType === TEXT_NODE && !HEADER_GLYPH.startsWith(first.data)) {
+      return false;
     }
-    return null;
+    return span.textContent === HEADER_GLYPH;
+  };
+
+  const noteSpan = (span) => {
+    if (!isListedSpan(span)) return;
+    if (holdsGlyph(span)) glyphSpans.add(span);
+    else glyphSpans.delete(span);
+  };
+
+  const noteChange = (record) => {
+    const target = record.target;
+    const start = target.nodeType === ELEMENT_NODE ? target : target.parentElement;
+    for (let span = start && start.closest('span'); span !== null;
+      span = span.parentElement && span.parentElement.closest('span')) {
+      noteSpan(span);
+    }
+    for (const node of record.addedNodes) {
+      if (node.nodeType !== ELEMENT_NODE) continue;
+      noteSpan(node);
+      node.querySelectorAll('span').forEach(noteSpan);
+    }
+  };
+
+  const spanTracker = new MutationObserver((records) => records.forEach(noteChange));
+
+  const startTrackingSpans = () => {
+    spanTracker.observe(document, { childList: true, subtree: true, characterData: true });
+    document.querySelectorAll('span').forEach(noteSpan);
+  };
+
+  // The first glyph span in document order; spans that have left the document are dropped.
+  const findMobileContainer = () => {
+    spanTracker.takeRecords().forEach(noteChange);
+    let first = null;
+    for (const span of glyphSpans) {
+      if (span.getRootNode() !== document) {
+        glyphSpans.delete(span);
+      } else if (first === null ||
+        first.compareDocumentPosition(span) & Node.DOCUMENT_POSITION_PRECEDING) {
+        first = span;
+      }
+    }
+    if (first === null) return null;
+    const button = first.closest('div[role="button"]');
+    return button === null ? null : button.parentNode;
   };
 
   const toggleSettings = () => {
@@ -160,6 +204,7 @@
   };
 
   const setUp = () => {
+    startTrackingSpans();
     insertButton();
     const observer = new MutationObserver(() => {
       if (document.getElementById(SETTINGS_BUTTON_ID) !== null) return;

@@ -167,6 +167,47 @@ describe('header buttons', () => {
     }
   });
 
+  test('the first span that reads as the header glyph decides, as the page then stands', async () => {
+    // Each case removes both buttons and makes the first change in the same task, then the
+    // second change; `after` tells which buttons the header holds after each change.
+    const cases = [
+      {
+        name: 'the glyph taken away and written back in place',
+        first: "glyphSpan.firstChild.data = 'x'",
+        second: "glyphSpan.firstChild.data = glyph; document.getElementById('feed').append(document.createElement('p'))",
+        after: [0, 2],
+      },
+      {
+        name: 'an earlier glyph span outside any button, then removed',
+        first: "document.body.prepend(Object.assign(document.createElement('span'), { id: 'stray', textContent: glyph }))",
+        second: "document.getElementById('stray').remove()",
+        after: [0, 2],
+      },
+      {
+        name: 'a later glyph span outside any button',
+        first: "document.body.append(Object.assign(document.createElement('span'), { textContent: glyph }))",
+        second: "document.getElementById('feed').append(document.createElement('p'))",
+        after: [2, 2],
+      },
+    ];
+    for (const { name, first, second, after } of cases) {
+      const { page, close } = await openMobileFeed();
+      const counts = [];
+      for (const change of [first, second]) {
+        await page.evaluate((code) => {
+          const glyph = '\u{F194A}';
+          const glyphSpan = document.querySelector('[aria-label="Search"] span');
+          for (const id of ['custom-settings-btn', 'custom-link-btn']) document.getElementById(id)?.remove();
+          new Function('glyph', 'glyphSpan', code)(glyph, glyphSpan);
+        }, change);
+        await settle(page);
+        counts.push((await buttons(page)).length);
+      }
+      assert.deepEqual(counts, after, name);
+      await close();
+    }
+  });
+
   test('away from the feed a redrawn header stays without buttons until the feed shows', async () => {
     const { page, close } = await openMobileFeed();
     await page.evaluate(() => {
