@@ -155,14 +155,100 @@
       return fallback;
     };
 
-    const hideAllAds = () => {
-      for (const span of document.querySelectorAll(LABEL_SPANS)) {
-        if (!isFeedLabelHit(span.textContent)) continue;
-        const post = span.closest(POST_SELECTOR) || findPostByWalk(span);
-        if (post === null || post.dataset.adHidden === HIDDEN) continue;
-        post.dataset.adHidden = HIDDEN;
-        post.style.cssText += FEED_HIDE_TEXT;
+    // The feed pass acts as if it went through every label span of the document, but it only
+    // looks at the spans for which the outcome can differ from the last pass: the spans that
+    // were hits then (kept below), the spans added since, the spans whose text has changed and
+    // those below an element whose class has changed. Any other span was no hit at the last
+    // pass and its text is the same, so it is still none. A hit inside an element of the post
+    // selector is looked at again only after an attribute that decides posts or marks has
+    // changed somewhere; a hit whose post was found by the walk, or not at all, is looked at on
+    // every pass, since any added or removed element may change the walk.
+    const hitsInPosts = new Set();
+    const otherHits = new Set();
+    const changedSpans = new Set();
+    const addedRoots = new Set();
+    const ownMarks = new Set();
+    let postAttributeChanged = false;
+    const ELEMENT_NODE = 1;
+    const POST_ATTRIBUTES = [
+      'role',
+      'data-tracking-duration-id',
+      'aria-posinset',
+      'data-ft',
+      'aria-label',
+      'data-mcomponent',
+      'data-ad-hidden',
+    ];
+
+    const noteSpansAround = (node) => {
+      const start = node.nodeType === ELEMENT_NODE ? node : node.parentElement;
+      for (let span = start && start.closest('span'); span !== null;
+        span = span.parentElement && span.parentElement.closest('span')) {
+        changedSpans.add(span);
       }
+    };
+
+    const noteChange = (record) => {
+      if (record.type === 'attributes') {
+        if (record.attributeName === 'class') {
+          if ((record.oldValue || '').toLowerCase().includes('native-text') ||
+            record.target.matches('.native-text')) {
+            addedRoots.add(record.target);
+          }
+        } else if (!(record.attributeName === 'data-ad-hidden' && ownMarks.has(record.target))) {
+          postAttributeChanged = true;
+        }
+        return;
+      }
+      noteSpansAround(record.target);
+      for (const node of record.addedNodes) {
+        if (node.nodeType === ELEMENT_NODE) addedRoots.add(node);
+      }
+    };
+
+    const changeTracker = new MutationObserver((records) => records.forEach(noteChange));
+    // Notes the changes so far; the marks set since the last call are the pass's own.
+    const catchUp = () => {
+      changeTracker.takeRecords().forEach(noteChange);
+      ownMarks.clear();
+    };
+
+    const lookAtSpan = (span) => {
+      hitsInPosts.delete(span);
+      otherHits.delete(span);
+      if (span.getRootNode() !== document || !span.matches(LABEL_SPANS) ||
+        !isFeedLabelHit(span.textContent)) {
+        return;
+      }
+      const postBySelector = span.closest(POST_SELECTOR);
+      (postBySelector !== null ? hitsInPosts : otherHits).add(span);
+      const post = postBySelector || findPostByWalk(span);
+      if (post === null || post.dataset.adHidden === HIDDEN) return;
+      post.dataset.adHidden = HIDDEN;
+      ownMarks.add(post);
+      post.style.cssText += FEED_HIDE_TEXT;
+    };
+
+    const hideAllAds = () => {
+      const spans = new Set(otherHits);
+      for (const span of hitsInPosts) {
+        if (postAttributeChanged) spans.add(span);
+        else if (!span.isConnected) hitsInPosts.delete(span);
+      }
+      for (const span of changedSpans) spans.add(span);
+      for (const root of addedRoots) {
+        if (!root.isConnected) continue;
+        if (root.matches(LABEL_SPANS)) spans.add(root);
+        for (const span of root.querySelectorAll(LABEL_SPANS)) spans.add(span);
+      }
+      changedSpans.clear();
+      addedRoots.clear();
+      postAttributeChanged = false;
+      spans.forEach(lookAtSpan);
+    };
+
+    const hideAllAdsAtStart = () => {
+      document.querySelectorAll(LABEL_SPANS).forEach(lookAtSpan);
     };
 
     const CARD_TEXTS = {
@@ -245,6 +331,7 @@
 
     const blockReel = (container, kind) => {
       container.dataset.adHidden = HIDDEN;
+      ownMarks.add(container);
       container.querySelectorAll('video').forEach(silenceVideo);
       container.replaceChildren(buildBlockedCard(kind));
       container.style.pointerEvents = 'none';
@@ -274,10 +361,20 @@
       }
     };
 
-    hideAllAds();
+    changeTracker.observe(document, {
+      childList: true,
+      subtree: true,
+      characterData: true,
+      attributes: true,
+      attributeOldValue: true,
+      attributeFilter: ['class', ...POST_ATTRIBUTES],
+    });
+    hideAllAdsAtStart();
     removeReelAds(document);
+    catchUp();
 
     const masterObserver = new MutationObserver((records) => {
+      catchUp();
       let addedElement = false;
       const reelRoots = new Set();
       for (const record of records) {
@@ -293,6 +390,7 @@
       }
       if (addedElement) hideAllAds();
       for (const root of reelRoots) removeReelAds(root);
+      catchUp();
     });
     masterObserver.observe(document.body, { childList: true, subtree: true });
   };

@@ -184,6 +184,63 @@ describe('ad removal in the mobile feed', () => {
     await close();
   });
 
+  test('each batch that adds an element judges every label as it then stands', async () => {
+    // Each case adds its markup (marked: `first`), then changes the page without adding an
+    // element, which is judged by no one yet (`before`), then adds an unrelated element, after
+    // which every label is judged as it then stands (`after`).
+    const label = (text, id = '') => `<div class="native-text"><span${id}>${text}</span></div>`;
+    const hit = label(`Sponsored ${GLYPH}`);
+    const cases = [
+      {
+        name: 'a label that gets its glyph later',
+        markup: `<article id="a">${label('Sponsored', ' id="s"')}</article>`,
+        change: `document.getElementById('s').firstChild.appendData(' ${GLYPH}')`,
+        first: [], before: [], after: ['a'],
+      },
+      {
+        name: 'a label that loses what kept it from being an AI label',
+        markup: '<article id="a"><div class="native-text"><span>AI info<b id="b">!</b></span></div></article>',
+        change: "document.getElementById('b').remove()",
+        first: [], before: [], after: ['a'],
+      },
+      {
+        name: 'a span that comes to lie in a label element',
+        markup: `<article id="a"><div id="d"><span>Sponsored ${GLYPH}</span></div></article>`,
+        change: "document.getElementById('d').className = 'native-text'",
+        first: [], before: [], after: ['a'],
+      },
+      {
+        name: 'a post whose mark the site removed',
+        markup: `<article id="a">${hit}</article>`,
+        change: "delete document.getElementById('a').dataset.adHidden",
+        first: ['a'], before: [], after: ['a'],
+      },
+      {
+        name: 'a nearer post element that appears around a label',
+        markup: `<article id="a"><div id="inner">${hit}</div></article>`,
+        change: "document.getElementById('inner').setAttribute('data-ft', '{}')",
+        first: ['a'], before: ['a'], after: ['a', 'inner'],
+      },
+      {
+        name: 'reactions that appear around a label without a post',
+        markup: `<div id="card"><div>${hit}</div><b id="r">x</b></div>`,
+        change: "document.getElementById('r').setAttribute('aria-label', 'Like')",
+        first: [], before: [], after: ['card'],
+      },
+    ];
+    const marked = (page) =>
+      page.evaluate(() => [...document.querySelectorAll('[data-ad-hidden="true"]')].map((e) => e.id));
+    for (const { name, markup, change, first, before, after } of cases) {
+      const { page, close } = await openMobileFeed();
+      assert.deepEqual(await markedAfterAdding(page, markup), first, `${name}: at first`);
+      await page.evaluate(change);
+      await settle(page);
+      assert.deepEqual(await marked(page), before, `${name}: before the next batch`);
+      assert.deepEqual(await markedAfterAdding(page, '<p>next</p>'), after, `${name}: after it`);
+      await close();
+    }
+  });
+
   test('a label with neither post nor container hides nothing', async () => {
     const { page, close } = await openPage(browser, {
       url: 'https://m.facebook.com/',
