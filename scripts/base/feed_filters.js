@@ -34,44 +34,89 @@
     return keywords;
   };
 
-  // Which elements of a subtree can read as a keyword. An element's rendered text is made of
-  // whole text nodes of its own (those that are drawn), with white space changed, put between
-  // them or taken away, and with letters in another case (text-transform); its text content is
-  // all its text nodes. So a text node that can be part of a keyword at all, with its letters in
-  // either case, must lie in any element that reads as one. White space, marks and invisible
-  // characters are left out of both sides of that test, so that no reading of the rest is
-  // missed. Only a style that draws every character as a bullet (-webkit-text-security) could
-  // make other text read as "\u2022"; the site draws no such text. Reading the rendered text
-  // makes the engine lay the page out, so the elements this rules out are not read at all.
+  // Reading an element's drawn text (innerText) makes the engine lay the page out, so it is
+  // read only where it can equal a keyword. The drawn text is made of whole text nodes of the
+  // element, those that are drawn, with white space changed, put between them or taken away,
+  // and with letters in another case (text-transform); an element that is not drawn reads as
+  // its text content, all its text nodes. So an element can read as a keyword only when
+  // - it holds a drawn text node that can be part of a keyword, with its letters in either
+  //   case (white space, marks and invisible characters are left out of that test, so that no
+  //   reading of the rest is missed), or
+  // - every text node it holds is such a part or empty, for when nothing of it is drawn.
+  // Only a style that draws every character as a bullet (-webkit-text-security) could make
+  // other text read as "\u2022"; the site draws no such text.
   const NOT_IN_PIECES = /[\s\p{Default_Ignorable_Code_Point}\p{M}]/gu;
-  const compactKeywords = (keywords) => keywords.map((word) => word.replace(NOT_IN_PIECES, ''));
 
-  const couldBePartOfKeyword = (data, compacts) => {
-    const lower = data.toLowerCase().replace(NOT_IN_PIECES, '');
-    const upper = data.toUpperCase().toLowerCase().replace(NOT_IN_PIECES, '');
-    return [lower, upper].some(
-      (piece) => piece !== '' && compacts.some((compact) => compact.includes(piece)),
-    );
+  // The keywords without white space, joined by a line break, which no piece holds.
+  const joinedKeywords = (keywords) =>
+    keywords.map((word) => word.replace(NOT_IN_PIECES, '')).join('\n');
+
+  // ASCII text has no marks or invisible characters, and its letters come back the same from
+  // capitals, so it is left out of the slower Unicode handling. The keywords hold no ASCII
+  // character but letters and spaces, so any other one rules an ASCII text out at once.
+  const ASCII_ONLY = /^[\x00-\x7F]*$/;
+  const ASCII_NEITHER_LETTER_NOR_SPACE = /[^A-Za-z\s]/;
+  const ASCII_WHITE_SPACE = /\s+/g;
+
+  // 'part' when the text can be part of a keyword, 'empty' when it holds nothing that could
+  // stand in one, else 'other'.
+  const kindOfText = (data, joined) => {
+    let pieces;
+    if (ASCII_ONLY.test(data)) {
+      if (ASCII_NEITHER_LETTER_NOR_SPACE.test(data)) return 'other';
+      pieces = [data.replace(ASCII_WHITE_SPACE, '').toLowerCase()];
+    } else {
+      pieces = [data.toLowerCase(), data.toUpperCase().toLowerCase()].map((text) =>
+        text.replace(NOT_IN_PIECES, ''),
+      );
+    }
+    pieces = pieces.filter((piece) => piece !== '');
+    if (pieces.length === 0) return 'empty';
+    return pieces.some((piece) => joined.includes(piece)) ? 'part' : 'other';
   };
 
-  const elementsThatCanMatch = (node, compacts) => {
-    const found = new Set();
+  const cleanText = (text) =>
+    text.replace(ZERO_WIDTH, '').replace(WHITE_SPACE_RUN, ' ').trim().toLowerCase();
+
+  // hiddenHere holds the elements this pass has hidden so far. Such an element is not drawn
+  // once its display has become none (a running transition could still keep it drawn), which
+  // costs a style update to ask, not a layout.
+  const textMatcher = (node, joined, hiddenHere) => {
+    const undrawn = new Map();
+    const isUndrawn = (element) => {
+      if (!undrawn.has(element)) undrawn.set(element, getComputedStyle(element).display === 'none');
+      return undrawn.get(element);
+    };
+    const drawnPartWithin = new Set();
+    const partWithin = new Set();
+    const otherWithin = new Set();
     const walker = document.createTreeWalker(node, NodeFilter.SHOW_TEXT);
     for (let text = walker.nextNode(); text !== null; text = walker.nextNode()) {
-      if (!couldBePartOfKeyword(text.data, compacts)) continue;
-      // An element already found has its ancestors up to the node found too.
-      for (let element = text.parentElement; element !== null && !found.has(element);
-        element = element.parentElement) {
-        found.add(element);
+      const kind = kindOfText(text.data, joined);
+      if (kind === 'empty') continue;
+      let drawn = true;
+      for (let element = text.parentElement; element !== null; element = element.parentElement) {
+        if (kind === 'other') {
+          otherWithin.add(element);
+        } else {
+          partWithin.add(element);
+          if (drawn) drawnPartWithin.add(element);
+          if (drawn && hiddenHere.includes(element) && isUndrawn(element)) drawn = false;
+        }
         if (element === node) break;
       }
     }
-    return found;
-  };
-
-  const getCleanText = (element) => {
-    const text = element.innerText || element.textContent || '';
-    return text.replace(ZERO_WIDTH, '').replace(WHITE_SPACE_RUN, ' ').trim().toLowerCase();
+    return {
+      canMatch: (element) =>
+        drawnPartWithin.has(element) || (partWithin.has(element) && !otherWithin.has(element)),
+      // An element that is not drawn reads as its text content, without a layout.
+      textOf: (element) => {
+        const drawnText = hiddenHere.some((hidden) => hidden.contains(element) && isUndrawn(hidden))
+          ? element.textContent
+          : element.innerText;
+        return cleanText(drawnText || element.textContent || '');
+      },
+    };
   };
 
   const hideNode = (element, byStoryLabel) => {
@@ -82,22 +127,30 @@
       (byStoryLabel ? element.closest('[data-mcomponent="MContainer"]') : null) ||
       element.parentElement?.parentElement?.parentElement;
     if (container) container.style.cssText += hideCSS;
+    return container;
   };
 
-  const processNode = (node, filters, keywords) => {
+  const processNode = (node, filters, keywords, joined) => {
     if (!(node instanceof HTMLElement) || keywords.length === 0) return;
     const storiesActive = filters.includes('stories');
+    const hiddenHere = [];
     if (storiesActive) {
-      if (node.matches(STORY_MARKERS)) node.style.cssText += hideCSS;
-      for (const marker of node.querySelectorAll(STORY_MARKERS)) marker.style.cssText += hideCSS;
-    }
-    const canMatch = elementsThatCanMatch(node, compactKeywords(keywords));
-    const checkEl = (element) => {
-      if (storiesActive && STORY_LABELS.includes(element.getAttribute('aria-label'))) {
-        hideNode(element, true);
-      } else if (canMatch.has(element) && keywords.includes(getCleanText(element))) {
-        hideNode(element, false);
+      const markers = [...node.querySelectorAll(STORY_MARKERS)];
+      if (node.matches(STORY_MARKERS)) markers.unshift(node);
+      for (const marker of markers) {
+        marker.style.cssText += hideCSS;
+        hiddenHere.push(marker);
       }
+    }
+    const { canMatch, textOf } = textMatcher(node, joined, hiddenHere);
+    const checkEl = (element) => {
+      let container = null;
+      if (storiesActive && STORY_LABELS.includes(element.getAttribute('aria-label'))) {
+        container = hideNode(element, true);
+      } else if (canMatch(element) && keywords.includes(textOf(element))) {
+        container = hideNode(element, false);
+      }
+      if (container) hiddenHere.push(container);
     };
     // Collected before any test, so hiding one candidate does not change the set.
     const candidates = node.querySelectorAll(CANDIDATES);
@@ -111,8 +164,9 @@
     // Without keywords no pass does anything, so the feed probe need not be asked.
     if (keywords.length === 0) return;
     if (typeof window.isFeed !== 'function' || !window.isFeed()) return;
+    const joined = joinedKeywords(keywords);
     for (const record of records) {
-      for (const node of record.addedNodes) processNode(node, filters, keywords);
+      for (const node of record.addedNodes) processNode(node, filters, keywords, joined);
     }
   });
   observer.observe(document.body, { childList: true, subtree: true });
@@ -123,6 +177,7 @@
   queueMicrotask(() => {
     if (typeof window.isFeed !== 'function' || !window.isFeed()) return;
     const filters = readActiveFilters();
-    processNode(document.body, filters, activeKeywords(filters));
+    const keywords = activeKeywords(filters);
+    processNode(document.body, filters, keywords, joinedKeywords(keywords));
   });
 })();

@@ -106,8 +106,11 @@ describe('feed filters', () => {
       ['Reels<span style="display: none"> and more</span>', true],
       ['Reels<span style="visibility: hidden"> and more</span>', true],
       ['Reels<span> and more</span>', false],
-      // Nothing drawn at all: the whole text content counts.
+      // Nothing drawn at all: the whole text content counts, also in a story marker, which is
+      // hidden before any text is read.
       ['<span style="visibility: hidden">Reels</span>', true],
+      ['<div class="x193iq5w xgmub6v x1ceravr">Create a story</div>', true],
+      ['<div class="x193iq5w xgmub6v x1ceravr">Create a story<b style="display: none">!</b></div>', false],
       // Letters drawn in capitals: a dotless i becomes an I.
       ['<span style="text-transform: uppercase">Stor\u0131es</span>', true],
       ['Stor\u0131es', false],
