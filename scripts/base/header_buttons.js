@@ -72,9 +72,12 @@
 
   // The spans whose whole text is the header glyph, kept up to date from the document's
   // changes instead of reading every span's text after each batch: a span's text changes only
-  // by a change inside it, and a new span comes with an added node. The spans counted are those
-  // of document.getElementsByTagName('span'): unprefixed, with the local name "span".
+  // by a change inside it, and a new span comes with an added node. They are tracked only
+  // while the buttons wait for their place; once the buttons are in, nothing is watched for
+  // them until they are missing again. The spans counted are those of
+  // document.getElementsByTagName('span'): unprefixed, with the local name "span".
   const glyphSpans = new Set();
+  let trackingSpans = false;
   const ELEMENT_NODE = 1;
   const TEXT_NODE = 3;
 
@@ -112,14 +115,21 @@
 
   const spanTracker = new MutationObserver((records) => records.forEach(noteChange));
 
-  const startTrackingSpans = () => {
-    spanTracker.observe(document, { childList: true, subtree: true, characterData: true });
-    document.querySelectorAll('span').forEach(noteSpan);
+  const stopTrackingSpans = () => {
+    spanTracker.disconnect();
+    glyphSpans.clear();
+    trackingSpans = false;
   };
 
   // The first glyph span in document order; spans that have left the document are dropped.
   const findMobileContainer = () => {
-    spanTracker.takeRecords().forEach(noteChange);
+    if (trackingSpans) {
+      spanTracker.takeRecords().forEach(noteChange);
+    } else {
+      spanTracker.observe(document, { childList: true, subtree: true, characterData: true });
+      trackingSpans = true;
+      document.querySelectorAll('span').forEach(noteSpan);
+    }
     let first = null;
     for (const span of glyphSpans) {
       if (span.getRootNode() !== document) {
@@ -193,6 +203,7 @@
     const linkButton = createButton(LINK_BUTTON_ID, 140, LINK_ICON_SVG, promptForLink, position);
     parent.insertBefore(settingsButton, parent.firstChild);
     parent.insertBefore(linkButton, parent.firstChild);
+    stopTrackingSpans();
   };
 
   const updateButtonColor = () => {
@@ -204,7 +215,6 @@
   };
 
   const setUp = () => {
-    startTrackingSpans();
     insertButton();
     const observer = new MutationObserver(() => {
       if (document.getElementById(SETTINGS_BUTTON_ID) !== null) return;
