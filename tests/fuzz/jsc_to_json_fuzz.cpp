@@ -83,7 +83,11 @@ constexpr const char* recipe_script = R"JS(
         const object = {};
         for (let n = Math.min(next() % 8, Math.floor(stack.length / 2)); n > 0; n--) {
           const value = pop();
-          Object.defineProperty(object, String(pop()),
+          // A name is spelled from a primitive only: spelling an array joins every slot, and an
+          // array of a huge length would hold the recipe for minutes.
+          const name = pop();
+          const spelled = name === null || (typeof name !== 'object' && typeof name !== 'function');
+          Object.defineProperty(object, spelled ? String(name) : 'member' + n,
             { value, enumerable: true, writable: true, configurable: true });
         }
         stack.push(object);
