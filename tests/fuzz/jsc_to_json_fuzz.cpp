@@ -3,8 +3,8 @@
 // and huge lengths, objects, shared and cyclic references, deep nesting, functions, undefined),
 // converted and compared with JSON.stringify of the same value. A value converts exactly when
 // JSON.stringify can write it, it is nested at most as deep as allowed and it is small enough;
-// strings come out as UTF-8 with lone surrogates as U+FFFD. Exotic objects (dates, maps, boxed
-// primitives, symbols) need only convert without fault.
+// strings and member names come out as UTF-8 with lone surrogates as U+FFFD, names keep their
+// NULs. Exotic objects (dates, maps, boxed primitives, symbols) need only convert without fault.
 
 #include <jsc/jsc.h>
 
@@ -32,7 +32,7 @@ constexpr std::size_t max_values = 4096;
 
 // Builds the value, and measures it the way the conversion counts: one for every value it
 // reaches, holes and skipped members included; Infinity when the value holds a cycle. The
-// reference text is JSON.stringify with lone surrogates in strings made whole.
+// reference text is JSON.stringify with lone surrogates in strings and names made whole.
 constexpr const char* recipe_script = R"JS(
 (function (bytes) {
   let i = 0;
@@ -141,7 +141,7 @@ constexpr const char* recipe_script = R"JS(
       size += v.length - present.length;
       for (const key of present) size += measure(v[key]);
     } else {
-      for (const key in v) size += whole(key) === key ? measure(v[key]) : 1;
+      for (const key of Object.keys(v)) size += measure(v[key]);
     }
     onPath.delete(v);
     sizes.set(v, size);
@@ -154,10 +154,12 @@ constexpr const char* recipe_script = R"JS(
     reference = JSON.stringify(value, (key, v) => {
       if (typeof v === 'string') return whole(v);
       if (typeof v !== 'object' || v === null || Array.isArray(v)) return v;
+      // Two names can be one once made whole; the later member wins, as in the conversion.
+      // Members that JSON text leaves out must not win over an earlier one of the same name.
       const copy = {};
-      // JavaScriptCore cannot name a member whose name holds a lone surrogate: the conversion
-      // finds no value under the name it gets, and leaves the member out.
-      for (const name of Object.keys(v)) if (whole(name) === name) copy[name] = v[name];
+      for (const name of Object.keys(v)) {
+        if (v[name] !== undefined && typeof v[name] !== 'function') copy[whole(name)] = v[name];
+      }
       return copy;
     });
   }

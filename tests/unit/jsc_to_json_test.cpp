@@ -41,6 +41,12 @@ TEST_F(JscToJson, ConvertsAsJsonTextWould) {
       {"['\\uD800']", json{"\xEF\xBF\xBD"}},
       {"'\\uD83D\\uDE00'", json("\xF0\x9F\x98\x80")},
       {"''", json("")},
+      // Member names keep every character, a NUL included, with lone surrogates as in text; a
+      // name must not be cut at its NUL and then read another member's value.
+      {"({'a\\u0000b': 1, a: 2})", json{{std::string("a\0b", 3), 1}, {"a", 2}}},
+      {"({'\\uD800x': 1})", json{{"\xEF\xBF\xBDx", 1}}},
+      // Only the value's own members, as JSON text has them.
+      {"Object.create({inherited: 1}, {own: {value: 2, enumerable: true}})", json{{"own", 2}}},
   };
   for (const auto& c : cases) {
     const auto value = evaluate(c.script);
