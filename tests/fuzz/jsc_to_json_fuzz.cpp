@@ -97,8 +97,11 @@ constexpr const char* recipe_script = R"JS(
         const depth = next() % 4;
         const target = stack[stack.length - 1];
         const value = stack[Math.max(0, stack.length - 1 - depth)];
-        if (typeof target === 'object' && target !== null) {
-          if (Array.isArray(target)) target.push(value); else target['link' + depth] = value;
+        // An array already of the longest length takes no more items.
+        if (Array.isArray(target)) {
+          if (target.length < 2 ** 32 - 1) target.push(value);
+        } else if (typeof target === 'object' && target !== null) {
+          target['link' + depth] = value;
         }
         break;
       }
@@ -247,7 +250,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   auto built = GObjectPtr<JSCValue>::adopt(
       jsc_value_function_call(shared.build.get(), JSC_TYPE_VALUE, bytes.get(), G_TYPE_NONE));
-  require(jsc_context_get_exception(context) == nullptr, "the recipe runs");
+  if (JSCException* exception = jsc_context_get_exception(context)) {
+    const lumera::gtk::GCharPtr report(jsc_exception_report(exception));
+    std::fprintf(stderr, "%s\n", report.get());
+    require(false, "the recipe runs");
+  }
 
   auto value = GObjectPtr<JSCValue>::adopt(jsc_value_object_get_property(built.get(), "value"));
   auto exotic = GObjectPtr<JSCValue>::adopt(jsc_value_object_get_property(built.get(), "exotic"));
