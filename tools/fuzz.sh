@@ -39,6 +39,18 @@ for name in "${targets[@]}"; do
   # New inputs go to the first folder; the seeds and stored regressions are read as well.
   inputs=("$corpus" "$here/tests/fuzz/seeds/$name")
   [ -d "$here/tests/fuzz/regressions/$name" ] && inputs+=("$here/tests/fuzz/regressions/$name")
-  nice -n 19 "$build/tests/fuzz/fuzz-${name//_/-}" -max_total_time="$seconds" -timeout=10 \
-    -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$findings/" "${inputs[@]}"
+  # GLib's slice allocator hands out pieces of its own large blocks, which would hide a leaked
+  # piece from LeakSanitizer; this makes every piece a malloc of its own.
+  sanitizers=(G_SLICE=always-malloc)
+  if [ "$name" = jsc_to_json ]; then
+    # Leaks that JavaScriptCore only seems to have are suppressed (see the file), and the
+    # allocation stacks are cut to two frames so that the suppression cannot reach a leak of ours.
+    # For a finding's whole allocation stacks, run the target on that one input with
+    # ASAN_OPTIONS=malloc_context_size=30.
+    sanitizers+=("ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}malloc_context_size=2"
+      "LSAN_OPTIONS=suppressions=$here/tests/fuzz/jsc_to_json.lsan:print_suppressions=0")
+  fi
+  nice -n 19 env "${sanitizers[@]}" "$build/tests/fuzz/fuzz-${name//_/-}" \
+    -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
+    -artifact_prefix="$findings/" "${inputs[@]}"
 done
