@@ -3,8 +3,8 @@
 #include <memory>
 #include <string>
 
-#include "app/product_identity.hpp"
 #include "app/main_window_operations.hpp"
+#include "app/product_identity.hpp"
 #include "app/site_permissions.hpp"
 #include "app/unread_count.hpp"
 

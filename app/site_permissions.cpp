@@ -1,7 +1,7 @@
 #include "app/site_permissions.hpp"
 
-#include "app/product_identity.hpp"
 #include "app/main_window_operations.hpp"
+#include "app/product_identity.hpp"
 #include "web/url.hpp"
 
 namespace lumera::app {

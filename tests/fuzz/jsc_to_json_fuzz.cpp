@@ -17,9 +17,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "fuzz_check.hpp"
 #include "shell/gtk/gobject_ptr.hpp"
 #include "shell/gtk/jsc_to_json.hpp"
-#include "fuzz_check.hpp"
 #include "web/utf8.hpp"
 
 namespace {

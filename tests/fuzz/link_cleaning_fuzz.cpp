@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "services/link_cleaning.hpp"
 #include "fuzz_check.hpp"
+#include "services/link_cleaning.hpp"
 #include "web/ascii.hpp"
 #include "web/form_urlencoded.hpp"
 #include "web/url.hpp"

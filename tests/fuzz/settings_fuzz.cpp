@@ -14,8 +14,8 @@
 #include <string_view>
 #include <system_error>
 
-#include "services/settings_store.hpp"
 #include "fuzz_check.hpp"
+#include "services/settings_store.hpp"
 
 namespace {
 

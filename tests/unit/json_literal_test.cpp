@@ -17,7 +17,10 @@ TEST(JsonLiteral, EscapesWhatJsonAndScriptsNeed) {
       {R"(say "hi" \ bye)", R"("say \"hi\" \\ bye")"},
       {"a\nb\rc\td\be\ff", R"("a\nb\rc\td\be\ff")"},
       {std::string("\0\x01\x1f\x7f", 4), "\"\\u0000\\u0001\\u001f\x7f\""},
-      {"line\xE2\x80\xA8" "para\xE2\x80\xA9" "end", R"("line\u2028para\u2029end")"},
+      {"line\xE2\x80\xA8"
+       "para\xE2\x80\xA9"
+       "end",
+       R"("line\u2028para\u2029end")"},
       {"</script><!--", R"("</script><!--")"},
       {"ü 😀 \xE2\x80\xA7", "\"ü 😀 \xE2\x80\xA7\""},
       {"bad\xFF\xC3", "\"bad\xEF\xBF\xBD\xEF\xBF\xBD\""},
