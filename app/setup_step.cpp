@@ -10,11 +10,14 @@
 #include "app/site_constants.hpp"
 #include "app/site_hooks.hpp"
 #include "app/site_selection.hpp"
+#include "app/tray_and_menus.hpp"
 #include "services/settings_store.hpp"
 
 namespace lumera::app {
 
-shell::Status run_setup_step(shell::Application& app) {
+shell::Status run_setup_step(shell::Application& app,
+                             std::shared_ptr<services::ContextMenuState> context_menu) {
+  if (auto tray = build_tray(app); !tray) return tray;
   const services::SettingsStore store(app.known_folder(shell::KnownFolder::RoamingAppData),
                                       std::string(kIdentifier));
   const auto settings = store.read_settings();
@@ -51,6 +54,7 @@ shell::Status run_setup_step(shell::Application& app) {
   auto* window = app.create_window(options, error);
   if (window == nullptr) return shell::Status::failure("creating the main window failed: " + error);
   ResizeReload::attach(app, *window);
+  app.add_menu_event_handler(menu_event_handler(std::move(context_menu)));
   return shell::Status::ok();
 }
 

@@ -6,6 +6,7 @@
 #include "app/main_window_operations.hpp"
 #include "app/product_identity.hpp"
 #include "app/setup_step.hpp"
+#include "app/tray_and_menus.hpp"
 #include "resources/default_window_icon.hpp"
 #include "services/command_bridge.hpp"
 #include "services/context_menu_state.hpp"
@@ -62,7 +63,10 @@ shell::ApplicationDefinition application_definition() {
                                        std::string_view streamed_key) {
     return bridge->stream(app, call, streamed_key);
   };
-  definition.setup = run_setup_step;
+  definition.setup = [context_menu](shell::Application& app) {
+    return run_setup_step(app, context_menu);
+  };
+  definition.app_menu = [](shell::Application&) { return app_menu(); };
   definition.identity = identity();
   definition.capability = bridge_capability();
   return definition;

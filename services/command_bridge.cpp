@@ -6,6 +6,7 @@
 
 #include "services/link_cleaning.hpp"
 #include "services/media_saver.hpp"
+#include "services/native_context_menu.hpp"
 #include "services/settings_store.hpp"
 #include "web/url.hpp"
 
@@ -125,12 +126,16 @@ std::unique_ptr<shell::ArgumentStream> stream_download_base64(const CommandScope
                                            args.at("mimeType").get_ref<const std::string&>());
 }
 
-// The captured text is kept for the menu's Copy item; the menu itself is the native context
-// menu's to show.
+// Keeps the text for the menu's Copy item and pops the native context menu up on the main
+// window.
 nlohmann::json show_context_menu(const CommandScope& scope, const Arguments& args) {
+  // The text may be left out as well as null.
   const auto text = args.find("text");
   const bool has_text = text != args.end() && text->is_string();
-  scope.context_menu.set_text(has_text ? std::optional(text->get<std::string>()) : std::nullopt);
+  services::show_context_menu(scope.context_menu,
+                              scope.app.find_window(scope.targets.main_window_label),
+                              has_text ? std::optional(text->get<std::string>()) : std::nullopt,
+                              args.at("isInput").get<bool>());
   return nullptr;
 }
 

@@ -12,4 +12,10 @@ std::optional<std::string> ContextMenuState::text() const {
   return text_;
 }
 
+void ContextMenuState::with_text(
+    const std::function<void(const std::optional<std::string>&)>& use) const {
+  std::lock_guard lock(mutex_);
+  use(text_);
+}
+
 }  // namespace lumera::services

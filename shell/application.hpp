@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "shell/menu.hpp"
 #include "shell/status.hpp"
 #include "shell/unread_count.hpp"
 #include "shell/window.hpp"
@@ -30,6 +31,17 @@ class Application {
   virtual Window* find_window(std::string_view label) = 0;
   // Creates and shows a window; nullptr with `error` set when that fails.
   virtual Window* create_window(const WindowOptions& options, std::string& error) = 0;
+
+  // The application-wide menu handlers: every chosen item of every menu (tray menu, menu bar,
+  // pop-up menus) goes to all of them, in the order in which they were added.
+  virtual void add_menu_event_handler(MenuEventHandler handler) = 0;
+
+  // The icon in the desktop's tray. Its menu handler joins the application-wide ones. nullptr
+  // with `error` set when no icon can be created; tray_icon() gives the one that exists.
+  virtual TrayIcon* create_tray_icon(TrayIconOptions options, std::string& error) = 0;
+  virtual TrayIcon* tray_icon() = 0;
+  // The icon every window shows, from the identity; nothing when the identity has none.
+  virtual std::optional<IconImage> default_window_icon() = 0;
 
   // Clipboard, plain text.
   virtual Status write_clipboard_text(std::string_view text) = 0;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "shell/geometry.hpp"
+#include "shell/menu.hpp"
 #include "shell/site_permission.hpp"
 #include "shell/status.hpp"
 
@@ -102,6 +103,9 @@ class Window {
   // Queues a script for the top-level document; its result is not awaited.
   virtual Status evaluate_script(std::string_view script) = 0;
   virtual Status open_devtools() = 0;
+  // Pops `menu` up over the window at the pointer's current place; its chosen item goes to the
+  // application-wide menu handlers.
+  virtual Status popup_menu(const Menu& menu) = 0;
 
   // Shows `question` in a modal dialog on this window without blocking the event loop, and calls
   // `reply` once when the user answers (Dismissed also when the window goes away first).

@@ -17,6 +17,10 @@ namespace lumera::shell {
 // process with a fatal message naming it.
 using SetupStep = std::function<Status(Application& app)>;
 
+// Gives the application-wide menu, which every window without a menu of its own (here: every
+// window) shows as its menu bar. Called once while the application is built.
+using AppMenuFunction = std::function<Menu(Application& app)>;
+
 // Everything the program hands to the shell before the event loop starts.
 struct ApplicationDefinition {
   std::vector<Facility> facilities;  // in registration order
@@ -25,6 +29,7 @@ struct ApplicationDefinition {
   // Commands that take a large argument as a stream (media); optional.
   StreamHandler stream_handler;
   SetupStep setup;
+  AppMenuFunction app_menu;
   Identity identity;
   Capability capability;
 };

@@ -12,13 +12,13 @@ packages=(
   build-essential cmake pkg-config clang-format
   libgtk-3-dev libwebkit2gtk-4.1-dev
   nlohmann-json3-dev libicu-dev
-  libayatana-appindicator3-dev libkeybinder-3.0-dev
+  libdbusmenu-glib-dev libkeybinder-3.0-dev
   libgtest-dev googletest libgmock-dev libbenchmark-dev
   librsvg2-bin desktop-file-utils appstream
   dpkg-dev lintian file
   chromium
   python3 openssl
-  xvfb xauth dbus dbus-x11 xdotool xclip imagemagick x11-utils
+  xvfb xauth dbus dbus-x11 libglib2.0-bin xdotool xclip imagemagick x11-utils
   at-spi2-core
 )
 

@@ -20,6 +20,7 @@
 #include "shell/gtk/process_restart.hpp"
 #include "shell/gtk/rendering_setup.hpp"
 #include "shell/gtk/shell_folders.hpp"
+#include "shell/gtk/tray_icon.hpp"
 #include "shell/gtk/window_registry.hpp"
 #include "shell/log_file.hpp"
 #include "shell/shortcut_text.hpp"
@@ -42,6 +43,13 @@ class GtkShell final : public shell::WindowShell, public shell::Application {
   explicit GtkShell(GtkShellOptions options);
 
   int run(shell::ApplicationDefinition definition) override;
+
+  void add_menu_event_handler(shell::MenuEventHandler handler) override {
+    menu_handlers_.add(std::move(handler));
+  }
+  shell::TrayIcon* create_tray_icon(shell::TrayIconOptions options, std::string& error) override;
+  shell::TrayIcon* tray_icon() override { return tray_icon_.get(); }
+  std::optional<shell::IconImage> default_window_icon() override;
 
   shell::Window* find_window(std::string_view label) override { return windows_->find(label); }
   shell::Window* create_window(const shell::WindowOptions& options, std::string& error) override {
@@ -87,6 +95,8 @@ class GtkShell final : public shell::WindowShell, public shell::Application {
                      const std::filesystem::path&)>
       on_second_launch_;
   std::optional<GlobalShortcut> global_shortcut_;
+  shell::MenuEventHandlers menu_handlers_;
+  std::unique_ptr<GtkTrayIcon> tray_icon_;
   std::optional<shell::AutostartEntry> autostart_;
   std::string rendering_note_;
 
@@ -122,7 +132,8 @@ int GtkShell::run(shell::ApplicationDefinition definition) {
              nlohmann::json arguments, const std::string& streamed_key) {
         return dispatcher_->open_stream(
             *this, {label, page_url, std::move(command), std::move(arguments)}, streamed_key);
-      });
+      },
+      [this](const std::string& id) { menu_handlers_.dispatch(*this, id); });
   const auto& identity = definition_.identity;
   windows_->send_notifications_as(
       {identity.product_name, identity.identifier, identity.identifier});
@@ -156,6 +167,7 @@ int GtkShell::run(shell::ApplicationDefinition definition) {
   const int status = host_.run(options_.arguments);
 
   windows_->close_all();
+  tray_icon_.reset();
   global_shortcut_.reset();
   host_.reset();
   if (restart_requested_) {
@@ -174,6 +186,7 @@ void GtkShell::on_startup() {
   }
   g_message("%s", rendering_note_.c_str());
   install_default_window_icon(definition_.identity.default_window_icon_rgba);
+  if (definition_.app_menu) windows_->use_menu_bar(definition_.app_menu(*this));
   // The application stays up while the setup step runs, whatever windows exist.
   host_.hold();
   if (definition_.setup) {
@@ -220,6 +233,32 @@ shell::Status GtkShell::start_facilities() {
         facility);
   }
   return shell::Status::ok();
+}
+
+shell::TrayIcon* GtkShell::create_tray_icon(shell::TrayIconOptions options, std::string& error) {
+  if (tray_icon_) {
+    error = "the tray icon already exists";
+    return nullptr;
+  }
+  // The tray's menu handler is one of the application-wide handlers: it hears the items of
+  // every menu, also while no tray shows the icon.
+  if (options.menu_handler) menu_handlers_.add(options.menu_handler);
+  tray_icon_ = GtkTrayIcon::create(
+      definition_.identity.identifier, std::move(options.icon), options.menu,
+      [this](const std::string& id) { menu_handlers_.dispatch(*this, id); },
+      [this, on_event = options.event_handler](const shell::TrayEvent& event) {
+        if (on_event) on_event(*this, event);
+      },
+      error);
+  if (!tray_icon_) g_warning("running without a tray icon: %s", error.c_str());
+  return tray_icon_.get();
+}
+
+std::optional<shell::IconImage> GtkShell::default_window_icon() {
+  const auto& rgba = definition_.identity.default_window_icon_rgba;
+  constexpr auto kSide = kDefaultWindowIconSide;
+  if (rgba.size() != static_cast<std::size_t>(kSide * kSide * 4)) return std::nullopt;
+  return shell::IconImage{kSide, kSide, {rgba.begin(), rgba.end()}};
 }
 
 shell::Status GtkShell::open_with_default_handler(std::string_view target) {

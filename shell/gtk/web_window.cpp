@@ -56,7 +56,7 @@ void finish_large_call(WebKitURISchemeRequest* request, const shell::BridgeAnswe
 }  // namespace
 
 WebWindow::WebWindow(GtkApplication* application, WebKitWebContext* context,
-                     const shell::WindowOptions& options,
+                     const shell::WindowOptions& options, const shell::Menu& menu_bar,
                      const std::optional<shell::WindowPlacement>& placement, Hooks hooks)
     : label_(options.label),
       hooks_(std::move(hooks)),
@@ -93,8 +93,15 @@ WebWindow::WebWindow(GtkApplication* application, WebKitWebContext* context,
   web_view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context,
                                            "user-content-manager", content.get(), "settings",
                                            settings.get(), nullptr));
-  gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(web_view_));
-  gtk_widget_show(GTK_WIDGET(web_view_));
+  GtkWidget* column = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+  if (!menu_bar.items.empty()) {
+    menu_bar_ = std::make_unique<GtkMenuWidget>(GtkMenuWidget::Kind::MenuBar, menu_bar,
+                                                [this](const std::string& id) { choose(id); });
+    gtk_box_pack_start(GTK_BOX(column), menu_bar_->widget(), FALSE, FALSE, 0);
+  }
+  gtk_box_pack_start(GTK_BOX(column), GTK_WIDGET(web_view_), TRUE, TRUE, 0);
+  gtk_container_add(GTK_CONTAINER(window_), column);
+  gtk_widget_show_all(column);
 
   normal_width_ = static_cast<int>(std::lround(options.inner_size.width));
   normal_height_ = static_cast<int>(std::lround(options.inner_size.height));
@@ -116,6 +123,8 @@ WebWindow::WebWindow(GtkApplication* application, WebKitWebContext* context,
 WebWindow::~WebWindow() {
   top_level_loads_.reset();
   connections_.clear();
+  popup_.reset();
+  menu_bar_.reset();
   if (window_ != nullptr) gtk_widget_destroy(GTK_WIDGET(window_));
 }
 
@@ -263,6 +272,14 @@ void WebWindow::connect_signals() {
       web_view_, "load-changed", [this](WebKitWebView*, WebKitLoadEvent event) {
         if (event == WEBKIT_LOAD_COMMITTED) large_calls_.drop_all();
       }));
+  // The page's own right-click listener asks for the program's menu; WebKit's menu (with its
+  // browser items such as "Open Link in New Window") never shows.
+  connections_.push_back(
+      Signal<gboolean(WebKitWebView*, WebKitContextMenu*, GdkEvent*,
+                      WebKitHitTestResult*)>::connect(web_view_, "context-menu",
+                                                      [](WebKitWebView*, WebKitContextMenu*,
+                                                         GdkEvent*,
+                                                         WebKitHitTestResult*) { return TRUE; }));
   connections_.push_back(Signal<void(WebKitWebView*, WebKitWebProcessTerminationReason)>::connect(
       web_view_, "web-process-terminated",
       [](WebKitWebView*, WebKitWebProcessTerminationReason reason) {
@@ -487,6 +504,25 @@ void WebWindow::ask(const shell::Question& question, std::function<void(shell::R
   }
   g_message("asking the user: %s", question.heading.c_str());
   ask_in_dialog(window_, question, std::move(reply));
+}
+
+shell::Status WebWindow::popup_menu(const shell::Menu& menu) {
+  if (window_ == nullptr) return gone();
+  if (!gtk_widget_get_visible(GTK_WIDGET(window_))) {
+    return shell::Status::failure("the window is hidden");
+  }
+  popup_ = std::make_unique<GtkMenuWidget>(GtkMenuWidget::Kind::Popup, menu,
+                                           [this](const std::string& id) { choose(id); });
+  auto* popup = GTK_MENU(popup_->widget());
+  gtk_menu_attach_to_widget(popup, GTK_WIDGET(web_view_), nullptr);
+  if (!popup_at_pointer(popup, GTK_WIDGET(web_view_))) {
+    return shell::Status::failure("the menu could not be shown");
+  }
+  return shell::Status::ok();
+}
+
+void WebWindow::choose(const std::string& id) {
+  if (hooks_.menu_item_chosen) hooks_.menu_item_chosen(id);
 }
 
 void WebWindow::add_event_listener(shell::WindowEventListener listener) {

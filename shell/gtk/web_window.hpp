@@ -12,8 +12,10 @@
 #include "shell/command_dispatcher.hpp"
 #include "shell/gtk/desktop_notifications.hpp"
 #include "shell/gtk/gobject_ptr.hpp"
+#include "shell/gtk/gtk_menus.hpp"
 #include "shell/gtk/top_level_loads.hpp"
 #include "shell/large_calls.hpp"
+#include "shell/menu.hpp"
 #include "shell/window.hpp"
 #include "shell/window_state.hpp"
 
@@ -39,12 +41,14 @@ class WebWindow : public shell::Window {
         open_stream;
     // Where the page's notifications go; none shows without it.
     DesktopNotifications* notifications = nullptr;
+    // An item of the window's menu bar or of one of its pop-up menus was chosen.
+    std::function<void(const std::string& id)> menu_item_chosen;
   };
 
-  // Builds the window and its web view and starts loading `options.url`. Nothing is shown until
-  // show() is called.
+  // Builds the window, its menu bar (none for an empty menu) and its web view, and starts
+  // loading `options.url`. Nothing is shown until show() is called.
   WebWindow(GtkApplication* application, WebKitWebContext* context,
-            const shell::WindowOptions& options,
+            const shell::WindowOptions& options, const shell::Menu& menu_bar,
             const std::optional<shell::WindowPlacement>& placement, Hooks hooks);
   ~WebWindow() override;
 
@@ -62,6 +66,7 @@ class WebWindow : public shell::Window {
   shell::Status evaluate_script(std::string_view script) override;
   shell::Status open_devtools() override;
   void ask(const shell::Question& question, std::function<void(shell::Reply)> reply) override;
+  shell::Status popup_menu(const shell::Menu& menu) override;
   void add_event_listener(shell::WindowEventListener listener) override;
 
   // A request to the large-call address scheme from this window's web view.
@@ -83,6 +88,7 @@ class WebWindow : public shell::Window {
   void open_new_window_request(const char* uri);
   gboolean on_bridge_message(JSCValue* message, WebKitScriptMessageReply* reply);
   void emit(const shell::WindowEvent& event);
+  void choose(const std::string& id);
 
   std::string label_;
   Hooks hooks_;
@@ -94,6 +100,9 @@ class WebWindow : public shell::Window {
   std::vector<SignalConnection> connections_;
   std::optional<TopLevelLoads> top_level_loads_;
   std::vector<shell::WindowEventListener> listeners_;
+  std::unique_ptr<GtkMenuWidget> menu_bar_;
+  // The last pop-up menu; it stays until the next one replaces it or the window goes.
+  std::unique_ptr<GtkMenuWidget> popup_;
 
   bool resizable_ = true;
   bool maximizable_ = true;

@@ -15,10 +15,12 @@ constexpr std::chrono::milliseconds kPlacementSaveDelay{400};
 }  // namespace
 
 WindowRegistry::WindowRegistry(WebContextOptions web_context_options, BridgeHandler bridge,
-                               StreamOpener open_stream)
+                               StreamOpener open_stream,
+                               std::function<void(const std::string& id)> menu_item_chosen)
     : web_context_options_(std::move(web_context_options)),
       bridge_(std::move(bridge)),
-      open_stream_(std::move(open_stream)) {}
+      open_stream_(std::move(open_stream)),
+      menu_item_chosen_(std::move(menu_item_chosen)) {}
 
 void WindowRegistry::remember_placements_in(std::filesystem::path file) {
   window_state_.emplace(std::move(file));
@@ -85,8 +87,9 @@ WebWindow* WindowRegistry::create(GtkApplication* application, const shell::Wind
                                                     const std::string& streamed_key) {
     return open_stream_(label, page_url, std::move(command), std::move(arguments), streamed_key);
   };
-  auto window =
-      std::make_unique<WebWindow>(application, context, options, placement, std::move(hooks));
+  hooks.menu_item_chosen = menu_item_chosen_;
+  auto window = std::make_unique<WebWindow>(application, context, options, menu_bar_, placement,
+                                            std::move(hooks));
   auto* created = window.get();
   windows_.emplace(options.label, std::move(window));
   // Windows always come up shown, also when the last session ended with the window hidden:

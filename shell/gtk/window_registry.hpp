@@ -34,7 +34,8 @@ using StreamOpener = std::function<shell::StreamOpening(
 class WindowRegistry {
  public:
   WindowRegistry(WebContextOptions web_context_options, BridgeHandler bridge,
-                 StreamOpener open_stream);
+                 StreamOpener open_stream,
+                 std::function<void(const std::string& id)> menu_item_chosen);
   WindowRegistry(const WindowRegistry&) = delete;
   WindowRegistry& operator=(const WindowRegistry&) = delete;
 
@@ -43,6 +44,8 @@ class WindowRegistry {
   void remember_placements_in(std::filesystem::path file);
   // From now on, the windows' page notifications appear on the desktop from this sender.
   void send_notifications_as(DesktopNotifications::Sender sender);
+  // The menu bar of every window created from now on.
+  void use_menu_bar(shell::Menu menu) { menu_bar_ = std::move(menu); }
 
   // nullptr when no live window has this label.
   WebWindow* find(std::string_view label);
@@ -63,6 +66,8 @@ class WindowRegistry {
   WebContextOptions web_context_options_;
   BridgeHandler bridge_;
   StreamOpener open_stream_;
+  std::function<void(const std::string& id)> menu_item_chosen_;
+  shell::Menu menu_bar_;
   GObjectPtr<WebKitWebContext> web_context_;
   std::optional<shell::WindowStateFile> window_state_;
   bool placement_save_pending_ = false;

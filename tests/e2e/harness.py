@@ -118,6 +118,7 @@ class Session:
         self._dbus_address = None
         self._work = None
         self._launches = 0
+        self._helpers = []
 
     # Set-up and clean-up ---------------------------------------------------------------
 
@@ -152,8 +153,8 @@ class Session:
         Every step runs even when an earlier one fails; the first failure is raised at the end.
         """
         failures = []
-        for step in (self._close_host, self._close_server, self._close_dbus, self._close_xvfb,
-                     self._close_work):
+        for step in (self._close_host, self._close_helpers, self._close_server, self._close_dbus,
+                     self._close_xvfb, self._close_work):
             try:
                 step()
             except Exception as error:
@@ -164,6 +165,11 @@ class Session:
     def _close_host(self):
         if self.host is not None:
             self.stop_host()
+
+    def _close_helpers(self):
+        helpers, self._helpers = self._helpers, []
+        for helper in helpers:
+            _stop_process_group(helper, timeout=5)
 
     def _close_server(self):
         if self.server is not None:
@@ -341,6 +347,27 @@ class Session:
         finally:
             _stop_process_group(second, timeout=2)
 
+    def spawn(self, arguments):
+        """Starts a helper program (a stand-in for part of the desktop) in the session's
+        environment, with its standard output readable line by line; it is stopped when the
+        session ends."""
+        helper = subprocess.Popen(arguments, env=self.environment(), stdin=subprocess.DEVNULL,
+                                  stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True,
+                                  start_new_session=True)
+        self._helpers.append(helper)
+        return helper
+
+    def gdbus_call(self, destination, path, method, *arguments, timeout=20):
+        """Calls a method on the session bus, as a desktop component would, and gives the
+        reply in GVariant text form; raises RuntimeError when the call fails."""
+        result = subprocess.run(
+            ["gdbus", "call", "--session", "--dest", destination, "--object-path", path,
+             "--method", method, "--", *arguments],
+            env=self.environment(), capture_output=True, text=True, timeout=timeout)
+        if result.returncode != 0:
+            raise RuntimeError(f"gdbus call {method} failed: {result.stderr.strip()}")
+        return result.stdout.strip()
+
     # Reports from pages ----------------------------------------------------------------
 
     def wait_report(self, match=None, timeout=30.0, **fields):
@@ -438,6 +465,35 @@ class Session:
     def click(self, window, x, y):
         """Clicks the left mouse button at (x, y) inside the window, as a user would."""
         self._x("xdotool", "mousemove", "--window", str(window), str(x), str(y), "click", "1")
+
+    def right_click_at(self, x, y):
+        """Clicks the right mouse button at (x, y) on the screen."""
+        self._x("xdotool", "mousemove", str(x), str(y), "click", "3")
+
+    def popups(self):
+        """The shown override-redirect windows (pop-up menus) on the screen."""
+        tree = self._x("xwininfo", "-root", "-children", check=False).stdout
+        shown = []
+        for window in re.findall(r"^\s+(0x[0-9a-f]+) ", tree, re.MULTILINE):
+            info = self._x("xwininfo", "-id", window, check=False).stdout
+            if "Override Redirect State: yes" in info and "Map State: IsViewable" in info:
+                shown.append(int(window, 16))
+        return shown
+
+    def wait_popup(self, timeout=10):
+        """Waits for a pop-up menu to show and gives its window id."""
+        return wait_until(lambda: next(iter(self.popups()), None), timeout, "a pop-up menu",
+                          interval=0.1)
+
+    def wait_no_popup(self, timeout=10):
+        wait_until(lambda: not self.popups(), timeout, "the pop-up menu to close", interval=0.1)
+
+    def set_clipboard_text(self, text):
+        """Puts text on the X clipboard; xclip offers it until something else takes it."""
+        environment = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "DISPLAY": self.display}
+        subprocess.run(["xclip", "-selection", "clipboard", "-i"], input=text.encode("utf-8"),
+                       env=environment, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                       timeout=20, check=True)
 
     def clipboard_text(self):
         """The text on the X clipboard (CLIPBOARD selection), read with xclip; None when

@@ -60,6 +60,10 @@ void FakeWindow::reply(shell::Reply reply) {
   open_questions.erase(open_questions.begin());
   answer(reply);
 }
+shell::Status FakeWindow::popup_menu(const shell::Menu& menu) {
+  popup_menus.push_back(menu);
+  return record("popup_menu");
+}
 void FakeWindow::add_event_listener(shell::WindowEventListener listener) {
   listeners_.push_back(std::move(listener));
 }
@@ -85,6 +89,29 @@ shell::Window* FakeApplication::create_window(const shell::WindowOptions& option
   }
   windows_.push_back(std::make_unique<FakeWindow>(options));
   return windows_.back().get();
+}
+
+void FakeApplication::add_menu_event_handler(shell::MenuEventHandler handler) {
+  menu_handlers_.add(std::move(handler));
+}
+
+shell::TrayIcon* FakeApplication::create_tray_icon(shell::TrayIconOptions options,
+                                                   std::string& error) {
+  if (options.menu_handler) add_menu_event_handler(options.menu_handler);
+  if (!tray_creation_error.empty()) {
+    error = tray_creation_error;
+    return nullptr;
+  }
+  tray_ = std::make_unique<FakeTrayIcon>(std::move(options));
+  return tray_.get();
+}
+
+void FakeApplication::choose_menu_item(const std::string& id) {
+  menu_handlers_.dispatch(*this, id);
+}
+
+void FakeApplication::click_tray_icon(const shell::TrayEvent& event) {
+  if (tray_ && tray_->options.event_handler) tray_->options.event_handler(*this, event);
 }
 
 FakeWindow* FakeApplication::main_window() { return static_cast<FakeWindow*>(find_window("main")); }
@@ -155,6 +182,7 @@ void FakeApplication::show_unread_count(shell::UnreadCount unread) {
 
 int FakeShell::run(shell::ApplicationDefinition handed_over) {
   definition = std::move(handed_over);
+  if (definition->app_menu) app_menu = definition->app_menu(app);
   setup_status = definition->setup ? definition->setup(app) : shell::Status::ok();
   return setup_status ? 0 : 1;
 }

@@ -35,6 +35,7 @@ class FakeWindow : public shell::Window {
   shell::Status evaluate_script(std::string_view script) override;
   shell::Status open_devtools() override;
   void ask(const shell::Question& question, std::function<void(shell::Reply)> reply) override;
+  shell::Status popup_menu(const shell::Menu& menu) override;
   void add_event_listener(shell::WindowEventListener listener) override;
 
   // Delivers an event to the listeners, as the platform would.
@@ -49,6 +50,7 @@ class FakeWindow : public shell::Window {
   shell::WindowOptions options;
   std::vector<std::string> operations;
   std::vector<std::string> evaluated_scripts;
+  std::vector<shell::Menu> popup_menus;
   std::optional<bool> visible = true;
   std::optional<bool> minimized = false;
   std::optional<shell::PhysicalSize> size = shell::PhysicalSize{450, 1080};
@@ -59,9 +61,22 @@ class FakeWindow : public shell::Window {
   std::vector<shell::WindowEventListener> listeners_;
 };
 
+// A tray icon that keeps what it was given.
+class FakeTrayIcon : public shell::TrayIcon {
+ public:
+  explicit FakeTrayIcon(shell::TrayIconOptions options) : options(std::move(options)) {}
+  void set_icon(shell::IconImage icon) override { options.icon = std::move(icon); }
+
+  shell::TrayIconOptions options;
+};
+
 // An application with a manual clock and a timer queue.
 class FakeApplication : public shell::Application {
  public:
+  void add_menu_event_handler(shell::MenuEventHandler handler) override;
+  shell::TrayIcon* create_tray_icon(shell::TrayIconOptions options, std::string& error) override;
+  shell::TrayIcon* tray_icon() override { return tray_.get(); }
+  std::optional<shell::IconImage> default_window_icon() override { return window_icon; }
   shell::Window* find_window(std::string_view label) override;
   shell::Window* create_window(const shell::WindowOptions& options, std::string& error) override;
   shell::Status write_clipboard_text(std::string_view text) override;
@@ -78,6 +93,11 @@ class FakeApplication : public shell::Application {
   void show_unread_count(shell::UnreadCount unread) override;
 
   FakeWindow* main_window();
+  FakeTrayIcon* fake_tray_icon() { return tray_.get(); }
+  // Chooses a menu item, as the user would in any menu: every menu handler hears of it.
+  void choose_menu_item(const std::string& id);
+  // Clicks the tray icon, as the desktop reports it.
+  void click_tray_icon(const shell::TrayEvent& event);
   void close_window(std::string_view label);
 
   // Moves the clock forward, running every timer that falls due on the way, in time order.
@@ -92,6 +112,9 @@ class FakeApplication : public shell::Application {
   std::string window_creation_error;    // when set, create_window fails with it
   bool autostart_enabled = false;
   std::vector<shell::UnreadCount> unread_counts;  // every count shown, in order
+  std::optional<shell::IconImage> window_icon = shell::IconImage{1, 1, {1, 2, 3, 4}};
+  std::string tray_creation_error;  // when set, create_tray_icon fails with it
+  std::size_t menu_handler_count() const { return menu_handlers_.size(); }
 
  private:
   struct Timer {
@@ -100,6 +123,8 @@ class FakeApplication : public shell::Application {
     std::function<void()> task;
   };
   std::vector<std::unique_ptr<FakeWindow>> windows_;
+  std::unique_ptr<FakeTrayIcon> tray_;
+  shell::MenuEventHandlers menu_handlers_;
   std::vector<Timer> timers_;
   std::uint64_t timer_sequence_ = 0;
 };
@@ -111,6 +136,8 @@ class FakeShell : public shell::WindowShell {
 
   std::optional<shell::ApplicationDefinition> definition;
   FakeApplication app;
+  // What the app menu function gave, asked for before the setup step as the shell does.
+  std::optional<shell::Menu> app_menu;
   shell::Status setup_status = shell::Status::ok();
 };
 
