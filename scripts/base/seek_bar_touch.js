@@ -4,9 +4,10 @@
   const SEEK_BAR = '.seekbar-container, [data-type="VideoSeekBar"]';
 
   // Builds a touch point and a touch event around it. Engines differ: Chromium has the Touch
-  // and TouchEvent constructors, WebKit refuses them ("Illegal constructor") but still offers
-  // the older document.createTouch, createTouchList and initTouchEvent. Where neither exists,
-  // a plain event carries the same three lists.
+  // constructor and takes plain arrays for the event's lists; WebKit refuses the Touch
+  // constructor ("Illegal constructor") but offers document.createTouch, and its TouchEvent
+  // constructor takes only TouchList objects, made by document.createTouchList. Where none of
+  // this exists, a plain event carries the same three lists.
   const makeTouch = (identifier, target, mouse) => {
     const point = {
       identifier,
@@ -21,40 +22,41 @@
     try {
       return new Touch(point);
     } catch (error) {
-      if (typeof document.createTouch === 'function') {
-        return document.createTouch(
-          window, target, identifier, mouse.pageX, mouse.pageY, mouse.screenX, mouse.screenY,
-        );
-      }
-      return point;
+      if (typeof document.createTouch !== 'function') return point;
+      // WebKit works out the client coordinates from the page ones and the scroll offset.
+      return document.createTouch(
+        window, target, identifier, mouse.pageX, mouse.pageY, mouse.screenX, mouse.screenY,
+      );
     }
   };
 
-  const makeTouchEvent = (type, touch) => {
+  const touchEventWithLists = (type, makeList) => {
+    if (typeof TouchEvent !== 'function') return null;
     try {
       return new TouchEvent(type, {
-        touches: [touch],
-        targetTouches: [touch],
-        changedTouches: [touch],
+        touches: makeList(),
+        targetTouches: makeList(),
+        changedTouches: makeList(),
         bubbles: true,
         cancelable: true,
       });
     } catch (error) {
-      if (typeof document.createTouchList === 'function' && typeof TouchEvent === 'function') {
-        const list = () => document.createTouchList(touch);
-        const event = document.createEvent('TouchEvent');
-        event.initTouchEvent(
-          list(), list(), list(), type, window, touch.screenX, touch.screenY, touch.clientX,
-          touch.clientY, false, false, false, false,
-        );
-        return event;
-      }
-      const event = new Event(type, { bubbles: true, cancelable: true });
-      for (const name of ['touches', 'targetTouches', 'changedTouches']) {
-        Object.defineProperty(event, name, { value: [touch] });
-      }
-      return event;
+      return null;
     }
+  };
+
+  const makeTouchEvent = (type, touch) => {
+    const fromArrays = touchEventWithLists(type, () => [touch]);
+    if (fromArrays !== null) return fromArrays;
+    if (typeof document.createTouchList === 'function') {
+      const fromTouchLists = touchEventWithLists(type, () => document.createTouchList(touch));
+      if (fromTouchLists !== null) return fromTouchLists;
+    }
+    const event = new Event(type, { bubbles: true, cancelable: true });
+    for (const name of ['touches', 'targetTouches', 'changedTouches']) {
+      Object.defineProperty(event, name, { value: [touch] });
+    }
+    return event;
   };
 
   document.addEventListener('mousedown', (press) => {

@@ -102,7 +102,9 @@ class SeekBarTest(unittest.TestCase):
             s.start_host()
             window = s.wait_window()
             page = s.wait_page(host="m.facebook.com").body["page"]
+            # Scrolled a little, so that a touch's page and client coordinates differ.
             box = s.run_in_page(page, """
+                window.scrollTo(0, 20);
                 const box = document.getElementById('seekbar').getBoundingClientRect();
                 return [box.left + box.width / 2, box.top + box.height / 2, window.innerHeight];""")["value"]
             x, y, _, height = s.geometry(window)
@@ -119,6 +121,11 @@ class SeekBarTest(unittest.TestCase):
             self.assertTrue(all(t["type"] == "touchmove" for t in touches[1:-1]) and len(touches) > 2)
             identifier = touches[0]["identifiers"][0]
             for touch in touches:
+                # Real touch events, as the site's own touch handlers expect them.
+                self.assertTrue(touch["touchEvent"] and touch["bubbles"] and touch["cancelable"], touch)
+                # At the pointer, in the viewport's and in the page's coordinates.
+                self.assertLessEqual(abs(touch["clientY"] - box[1]), 1, touch)
+                self.assertEqual(touch["pageY"] - touch["clientY"], 20)
                 self.assertEqual(touch["target"], "seekbar")
                 self.assertEqual(touch["touchTarget"], "seekbar")
                 self.assertEqual(touch["lengths"], [1, 1, 1])
