@@ -42,7 +42,7 @@ GtkMenuWidget::~GtkMenuWidget() {
   if (shell_) gtk_widget_destroy(GTK_WIDGET(shell_.get()));
 }
 
-bool popup_at_pointer(GtkMenu* menu, GtkWidget* widget) {
+bool popup_at_pointer(GtkMenu* menu, GtkWidget* widget, const MenuTrigger& trigger) {
   GdkWindow* window = gtk_widget_get_window(widget);
   if (window == nullptr) return false;
   if (GdkEvent* current = gtk_get_current_event()) {
@@ -63,12 +63,16 @@ bool popup_at_pointer(GtkMenu* menu, GtkWidget* widget) {
   GdkEvent* press = gdk_event_new(GDK_BUTTON_PRESS);
   press->button.window = GDK_WINDOW(g_object_ref(window));
   press->button.send_event = TRUE;
-  press->button.time = GDK_CURRENT_TIME;
+  // GTK measures the release of the button against this time: a release soon after the press
+  // that opened the menu leaves the menu open. The page asks for the menu while the user's
+  // right-click is still under way, so its release often reaches the menu after it showed; with
+  // no time of its own the stand-in would let that release close the menu at once.
+  press->button.time = trigger.time;
   press->button.x = x;
   press->button.y = y;
   press->button.x_root = root_x;
   press->button.y_root = root_y;
-  press->button.button = GDK_BUTTON_SECONDARY;
+  press->button.button = trigger.button;
   gdk_event_set_device(press, pointer);
   gtk_menu_popup_at_pointer(menu, press);
   gdk_event_free(press);

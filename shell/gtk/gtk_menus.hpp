@@ -33,9 +33,17 @@ class GtkMenuWidget {
   std::vector<SignalConnection> activations_;
 };
 
+// The mouse press a pop-up menu answers, such as the right-click the page turned into a request
+// for the program's menu.
+struct MenuTrigger {
+  guint32 time = GDK_CURRENT_TIME;
+  guint button = GDK_BUTTON_SECONDARY;
+};
+
 // Pops `menu` up at the pointer's current place over `widget`'s window. A menu needs the event
 // that opened it; when none is being handled (the request came from the page, not from a
-// click GTK is delivering), a button press at the pointer's place stands in for it.
-bool popup_at_pointer(GtkMenu* menu, GtkWidget* widget);
+// click GTK is delivering), a button press at the pointer's place, with the time and button of
+// `trigger`, stands in for it.
+bool popup_at_pointer(GtkMenu* menu, GtkWidget* widget, const MenuTrigger& trigger);
 
 }  // namespace lumera::gtk

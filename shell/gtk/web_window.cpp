@@ -272,6 +272,12 @@ void WebWindow::connect_signals() {
       web_view_, "load-changed", [this](WebKitWebView*, WebKitLoadEvent event) {
         if (event == WEBKIT_LOAD_COMMITTED) large_calls_.drop_all();
       }));
+  // Noted before WebKit takes the press, which goes on to the page as before.
+  connections_.push_back(Signal<gboolean(GtkWidget*, GdkEventButton*)>::connect(
+      web_view_, "button-press-event", [this](GtkWidget*, GdkEventButton* event) -> gboolean {
+        if (event->type == GDK_BUTTON_PRESS) last_press_ = {event->time, event->button};
+        return FALSE;
+      }));
   // The page's own right-click listener asks for the program's menu; WebKit's menu (with its
   // browser items such as "Open Link in New Window") never shows.
   connections_.push_back(
@@ -515,7 +521,7 @@ shell::Status WebWindow::popup_menu(const shell::Menu& menu) {
                                            [this](const std::string& id) { choose(id); });
   auto* popup = GTK_MENU(popup_->widget());
   gtk_menu_attach_to_widget(popup, GTK_WIDGET(web_view_), nullptr);
-  if (!popup_at_pointer(popup, GTK_WIDGET(web_view_))) {
+  if (!popup_at_pointer(popup, GTK_WIDGET(web_view_), last_press_)) {
     return shell::Status::failure("the menu could not be shown");
   }
   return shell::Status::ok();

@@ -103,6 +103,8 @@ class WebWindow : public shell::Window {
   std::unique_ptr<GtkMenuWidget> menu_bar_;
   // The last pop-up menu; it stays until the next one replaces it or the window goes.
   std::unique_ptr<GtkMenuWidget> popup_;
+  // The last mouse press on the web view, which a pop-up menu the page asks for answers.
+  MenuTrigger last_press_;
 
   bool resizable_ = true;
   bool maximizable_ = true;

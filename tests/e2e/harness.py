@@ -467,8 +467,11 @@ class Session:
         self._x("xdotool", "mousemove", "--window", str(window), str(x), str(y), "click", "1")
 
     def right_click_at(self, x, y):
-        """Clicks the right mouse button at (x, y) on the screen."""
-        self._x("xdotool", "mousemove", str(x), str(y), "click", "3")
+        """Clicks the right mouse button at (x, y) on the screen, holding it down as long as a
+        person's click does (a tenth of a second), so that a menu the press opens may well show
+        before the button comes up again."""
+        self._x("xdotool", "mousemove", str(x), str(y), "mousedown", "3", "sleep", "0.1",
+                "mouseup", "3")
 
     def popups(self):
         """The shown override-redirect windows (pop-up menus) on the screen."""
