@@ -462,9 +462,13 @@ class Session:
         """Types text through the X server into the window that has the keyboard focus."""
         self._x("xdotool", "type", "--delay", "20", text)
 
-    def click(self, window, x, y):
-        """Clicks the left mouse button at (x, y) inside the window, as a user would."""
-        self._x("xdotool", "mousemove", "--window", str(window), str(x), str(y), "click", "1")
+    def click(self, window, x, y, held=()):
+        """Clicks the left mouse button at (x, y) inside the window, as a user would, with the
+        keys `held` (such as "ctrl" or "shift") held down during the click."""
+        downs = [part for key in held for part in ("keydown", key)]
+        ups = [part for key in reversed(held) for part in ("keyup", key)]
+        self._x("xdotool", "mousemove", "--window", str(window), str(x), str(y), *downs,
+                "click", "1", *ups)
 
     def right_click_at(self, x, y):
         """Clicks the right mouse button at (x, y) on the screen, holding it down as long as a

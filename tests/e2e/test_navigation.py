@@ -197,6 +197,19 @@ class NavigationTest(unittest.TestCase):
                 self.assertEqual(self.s.windows(), self.windows_at_start, "no other window")
                 self.assertEqual(self.opened_since_start(), [])
 
+    def test_ctrl_and_shift_clicks_on_site_links_load_in_the_main_window(self):
+        # A browser opens such a click in a new tab or window; here it loads in place, like a
+        # link that asks for a new window.
+        for key in ("ctrl", "shift"):
+            with self.subTest(held=key):
+                self.setUp()
+                address = f"https://m.facebook.com/other.html?held={key}"
+                self.run_here(f"placeLink({json.dumps(address)});")
+                self.s.click(self.window, *LINK_POINT, held=(key,))
+                type(self).page = self.wait_new_page(address).body["page"]
+                self.assertEqual(self.s.windows(), self.windows_at_start, "no other window")
+                self.assertEqual(self.opened_since_start(), [])
+
     def test_foreign_pages_that_ask_for_a_new_window_go_to_the_opener(self):
         for by_script in (False, True):
             with self.subTest(window_open=by_script):
