@@ -170,6 +170,8 @@ class Session:
         helpers, self._helpers = self._helpers, []
         for helper in helpers:
             _stop_process_group(helper, timeout=5)
+            if helper.stdout is not None:
+                helper.stdout.close()
 
     def _close_server(self):
         if self.server is not None:

@@ -13,6 +13,7 @@ FIXTURES = "sites/menus"
 ITEM_PATH = "/StatusNotifierItem"
 ITEM_INTERFACE = "org.kde.StatusNotifierItem"
 MENU_INTERFACE = "com.canonical.dbusmenu"
+PANEL_OPEN = "return Boolean(window.lmPanel && window.lmPanel.getElementById('lm-modal').open);"
 
 
 def watcher_path():
@@ -40,6 +41,11 @@ def menu_items(layout):
     """The (id, label) pairs of a dbusmenu GetLayout reply's children, in order."""
     return [(int(number), label) for number, label in
             re.findall(r"<\((\d+), \{[^{}]*?'label': <'([^']*)'>", layout)]
+
+
+def wait_panel(session, page, shown):
+    wait_until(lambda: session.run_in_page(page, PANEL_OPEN).get("value") is shown, 20,
+               f"the settings panel to be {'open' if shown else 'closed'}")
 
 
 class TrayTest(unittest.TestCase):
@@ -94,9 +100,16 @@ class TrayTest(unittest.TestCase):
             wait_until(lambda: s.run_in_page(page, "return window.scrollY;")["value"] == 0, 10,
                        "the page to be at its top")
 
-            # "Settings" toggles the settings panel through the page's bridge.
+            # "Settings" opens the settings panel; chosen while the window is hidden and the panel
+            # open, it brings the window up and closes the panel.
             choose(ids["Settings"])
-            s.wait_report(kind="settings-toggled")
+            wait_panel(s, page, True)
+            activate()
+            s.wait_viewable(window, False)
+            choose(ids["Settings"])
+            s.wait_viewable(window, True)
+            s.wait_focused(window)
+            wait_panel(s, page, False)
 
             # "Quit" ends the program in order: exit code 0, window state saved.
             os.remove(s.window_state_path) if os.path.exists(s.window_state_path) else None
@@ -135,7 +148,9 @@ class MenuBarTest(unittest.TestCase):
                        "the page to be at its top")
 
             s.click(window, *self.SETTINGS_ITEM)
-            s.wait_report(kind="settings-toggled")
+            wait_panel(s, page, True)
+            s.click(window, *self.SETTINGS_ITEM)
+            wait_panel(s, page, False)
 
 
 if __name__ == "__main__":
