@@ -67,11 +67,14 @@ class MediaRoadTest(unittest.TestCase):
         return self.saved()
 
     def click_element(self, selector):
-        """A real mouse click in the middle of the element, through the X server."""
+        """A real mouse click in the middle of the element, through the X server. The page's
+        viewport fills the window below its menu bar."""
         box = self.run_page(f"""
             const box = document.querySelector({json.dumps(selector)}).getBoundingClientRect();
-            return {{ x: box.left + box.width / 2, y: box.top + box.height / 2 }};""")
-        self.s.click(self.window, int(box["x"]), int(box["y"]))
+            return {{ x: box.left + box.width / 2, y: box.top + box.height / 2,
+                      innerHeight: window.innerHeight }};""")
+        height = self.s.size(self.window)[1]
+        self.s.click(self.window, int(box["x"]), int(box["y"] + height - box["innerHeight"]))
 
     def test_the_download_button_saves_the_story_video_exactly(self):
         wait_until(lambda: self.run_page("""

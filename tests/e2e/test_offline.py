@@ -19,7 +19,8 @@ class OfflineTest(unittest.TestCase):
 
             def offline_page_shown():
                 shot = s.screenshot("offline", window)
-                return shot if s.pixel(shot, 20, 20) == OFFLINE_COLOUR else None
+                # Near the bottom left corner, inside the page and away from the menu bar.
+                return shot if s.pixel(shot, 20, s.size(window)[1] - 20) == OFFLINE_COLOUR else None
             wait_until(offline_page_shown, 30, f"the offline page's colour {OFFLINE_COLOUR}",
                        interval=0.5)
 
