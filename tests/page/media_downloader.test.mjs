@@ -215,8 +215,13 @@ describe('media downloader', () => {
 
     await showMarkup(page, `<div data-pagelet="Story"><video src="https://video.xx.fbcdn.net/missing.mp4" style="width:300px;height:400px"></video></div>`);
     await clickButton(page);
+    // The failed fetch is logged once the fetch has failed, which may be after the click returns.
+    const logged = () => consoleMessages.some((text) => text.startsWith('Error downloading media:'));
+    for (const deadline = Date.now() + 5000; !logged() && Date.now() < deadline;) {
+      await new Promise((resolve) => setTimeout(resolve, 50));
+    }
+    assert.ok(logged(), consoleMessages.join('\n'));
     assert.equal((await downloads(page)).length, 1);
-    assert.ok(consoleMessages.some((text) => text.startsWith('Error downloading media:')), consoleMessages.join('\n'));
     await close();
   });
 
