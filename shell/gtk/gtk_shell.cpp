@@ -295,6 +295,8 @@ void GtkShell::quit(int code) {
 void GtkShell::show_unread_count(shell::UnreadCount unread) {
   if (!launcher_entry_) launcher_entry_.emplace(definition_.identity.identifier + ".desktop");
   launcher_entry_->show(unread);
+  // The tray keeps no title or tooltip, so the count is drawn on its icon.
+  if (tray_icon_) tray_icon_->show_badge(shell::badge_text(unread));
 }
 
 void GtkShell::restart() {

@@ -21,13 +21,13 @@ std::unique_ptr<GtkTrayIcon> GtkTrayIcon::create(const std::string& id, shell::I
     return nullptr;
   }
   auto dbus_menu = std::make_unique<DbusMenu>(kMenuPath, menu, std::move(on_item));
-  auto item = std::make_unique<StatusNotifierItem>(connection.get(), id, std::move(icon), kMenuPath,
+  auto item = std::make_unique<StatusNotifierItem>(connection.get(), id, icon, kMenuPath,
                                                    std::move(on_click));
   if (!item->exported()) {
     error = "the tray icon could not be put on the session bus";
     return nullptr;
   }
-  return std::make_unique<GtkTrayIcon>(std::move(dbus_menu), std::move(item));
+  return std::make_unique<GtkTrayIcon>(std::move(dbus_menu), std::move(item), std::move(icon));
 }
 
 }  // namespace lumera::gtk

@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "shell/gtk/badged_icon.hpp"
 #include "shell/gtk/dbus_menu.hpp"
 #include "shell/gtk/status_notifier_item.hpp"
 #include "shell/menu.hpp"
@@ -20,14 +21,27 @@ class GtkTrayIcon final : public shell::TrayIcon {
                                              StatusNotifierItem::ClickHandler on_click,
                                              std::string& error);
 
-  GtkTrayIcon(std::unique_ptr<DbusMenu> menu, std::unique_ptr<StatusNotifierItem> item)
-      : menu_(std::move(menu)), item_(std::move(item)) {}
+  GtkTrayIcon(std::unique_ptr<DbusMenu> menu, std::unique_ptr<StatusNotifierItem> item,
+              shell::IconImage icon)
+      : menu_(std::move(menu)), item_(std::move(item)), icon_(std::move(icon)) {}
 
-  void set_icon(shell::IconImage icon) override { item_->set_icon(std::move(icon)); }
+  void set_icon(shell::IconImage icon) override {
+    icon_ = std::move(icon);
+    item_->set_icon(badged_icon(icon_, badge_));
+  }
+
+  // Draws the unread count's badge text over the icon; an empty text takes the badge away.
+  void show_badge(std::string text) {
+    if (text == badge_) return;
+    badge_ = std::move(text);
+    item_->set_icon(badged_icon(icon_, badge_));
+  }
 
  private:
   std::unique_ptr<DbusMenu> menu_;
   std::unique_ptr<StatusNotifierItem> item_;
+  shell::IconImage icon_;
+  std::string badge_;
 };
 
 }  // namespace lumera::gtk
