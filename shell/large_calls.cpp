@@ -49,24 +49,24 @@ LargeCalls::LargeCalls(std::string secret, Background background, Open open)
 
 void LargeCalls::drop_all() { state_->transfers.clear(); }
 
-void LargeCalls::handle(std::string_view step, std::string body, Reply reply) {
-  const std::size_t secret_end = body.find('\n');
+void LargeCalls::handle(std::string_view step, std::string head, RestOfBody rest, Reply reply) {
+  const std::size_t secret_end = head.find('\n');
   if (secret_end == std::string::npos ||
-      !same_secret(std::string_view(body).substr(0, secret_end), secret_)) {
+      !same_secret(std::string_view(head).substr(0, secret_end), secret_)) {
     reply(refused("refused"));
     return;
   }
-  if (body.size() > kMaxBody) {
+  if (head.size() > kMaxBody) {
     reply(refused("the request is too large"));
     return;
   }
-  const std::size_t header_end = body.find('\n', secret_end + 1);
+  const std::size_t header_end = head.find('\n', secret_end + 1);
   if (header_end == std::string::npos) {
     reply(refused("malformed bridge call"));
     return;
   }
   const auto header = nlohmann::json::parse(
-      std::string_view(body).substr(secret_end + 1, header_end - secret_end - 1), nullptr, false);
+      std::string_view(head).substr(secret_end + 1, header_end - secret_end - 1), nullptr, false);
   if (!header.is_object()) {
     reply(refused("malformed bridge call"));
     return;
@@ -82,7 +82,10 @@ void LargeCalls::handle(std::string_view step, std::string body, Reply reply) {
     return;
   }
   if (step == "piece") {
-    piece(*number, std::move(body), header_end + 1, reply);
+    // What the head holds beyond the header is the piece's beginning; the request's whole
+    // body still counts against the limit.
+    const std::size_t counted = header_end + 1;
+    piece(*number, head.substr(counted), std::move(rest), counted, reply);
   } else if (step == "close") {
     close(*number, reply);
   } else if (step == "abort") {
@@ -112,8 +115,8 @@ void LargeCalls::open(const nlohmann::json& header, const Reply& reply) {
   reply({true, number, {}});
 }
 
-void LargeCalls::piece(std::uint64_t number, std::string body, std::size_t offset,
-                       const Reply& reply) {
+void LargeCalls::piece(std::uint64_t number, std::string bytes, RestOfBody rest,
+                       std::size_t counted, const Reply& reply) {
   const auto found = state_->transfers.find(number);
   if (found == state_->transfers.end()) {
     reply(refused("no such call"));
@@ -125,17 +128,39 @@ void LargeCalls::piece(std::uint64_t number, std::string body, std::size_t offse
     return;
   }
   transfer.busy = true;
-  auto bytes = std::make_shared<std::string>(std::move(body));
-  background_([stream = transfer.stream, bytes,
-               offset] { stream->write(std::string_view(*bytes).substr(offset)); },
-              [weak = std::weak_ptr<State>(state_), number, reply] {
-                const auto state = weak.lock();
-                if (!state) return;
-                const auto found = state->transfers.find(number);
-                if (found == state->transfers.end()) return;
-                found->second.busy = false;
-                reply({true, nullptr, {}});
-              });
+  // The reader belongs to the request, which lives on the main thread: the background work only
+  // borrows it, and the completion, on the main thread, lets it go.
+  auto reader = std::make_shared<RestOfBody>(std::move(rest));
+  auto whole = std::make_shared<bool>(false);
+  background_(
+      [stream = transfer.stream, bytes = std::move(bytes), rest_of_body = reader.get(), whole,
+       counted] {
+        std::size_t size = counted + bytes.size();
+        if (!bytes.empty()) stream->write(bytes);
+        bool within = true;
+        const bool read = !*rest_of_body || (*rest_of_body)([&](std::string_view slice) {
+          size += slice.size();
+          within = within && size <= kMaxBody;
+          if (within) stream->write(slice);
+        });
+        *whole = read && within;
+      },
+      [weak = std::weak_ptr<State>(state_), number, reply, reader, whole]() mutable {
+        reader.reset();
+        const auto state = weak.lock();
+        if (!state) return;
+        const auto found = state->transfers.find(number);
+        if (found == state->transfers.end()) return;
+        if (!*whole) {
+          // Part of the piece may have reached the command: the call cannot go on, and
+          // dropping it leaves nothing of it behind.
+          state->transfers.erase(found);
+          reply(refused("the piece could not be read whole"));
+          return;
+        }
+        found->second.busy = false;
+        reply({true, nullptr, {}});
+      });
 }
 
 void LargeCalls::close(std::uint64_t number, const Reply& reply) {

@@ -27,9 +27,10 @@ namespace lumera::shell {
 //
 // Only the bridge's own isolated world of the window's top-level document knows the secret, so
 // a request from a frame, from the page's own scripts or from anywhere else is refused before
-// anything is read from it. Pieces are handed to the command off the main thread, one at a time
-// per call, and the answer to a piece comes only once it is written, so the memory a call holds
-// is one piece, whatever the argument's size.
+// anything more than its first line and header is read from it. A piece's bytes are read from
+// the request and handed to the command off the main thread, in small slices, one piece at a
+// time per call, and the answer to a piece comes only once it is written, so the memory a call
+// holds on this side is a slice, whatever the size of the argument or of a piece.
 class LargeCalls {
  public:
   // Runs `work` off the main thread, then `done` on the main thread.
@@ -39,6 +40,11 @@ class LargeCalls {
                                            const std::string& streamed_key)>;
   // Answers one request.
   using Reply = std::function<void(const BridgeAnswer& answer)>;
+  // Reads the rest of a request's body, after what `handle` was given of it, handing each slice
+  // to `sink` in order; false when the body cannot be read. It is called at most once, off the
+  // main thread, and is destroyed on the main thread.
+  using Sink = std::function<void(std::string_view slice)>;
+  using RestOfBody = std::function<bool(const Sink& sink)>;
 
   // The largest body a request may have: a piece and its header.
   static constexpr std::size_t kMaxBody = (8u << 20) + (64u << 10);
@@ -47,9 +53,14 @@ class LargeCalls {
 
   const std::string& secret() const { return secret_; }
 
-  // One request: `step` is the last part of its address, `body` its whole body. The reply may
-  // come later, from the main thread, or never when the calls are dropped first.
-  void handle(std::string_view step, std::string body, Reply reply);
+  // The longest first part of a body the shell reads before handing the request over: the
+  // secret's line and the header's line must both end within it.
+  static constexpr std::size_t kMaxHead = 64u << 10;
+
+  // One request: `step` is the last part of its address, `head` the body's beginning as read so
+  // far (its first two lines, and possibly more), `rest` the reader of what follows. The reply
+  // may come later, from the main thread, or never when the calls are dropped first.
+  void handle(std::string_view step, std::string head, RestOfBody rest, Reply reply);
 
   // Drops every call under way (the page that sent them is gone).
   void drop_all();
@@ -65,7 +76,8 @@ class LargeCalls {
   };
 
   void open(const nlohmann::json& header, const Reply& reply);
-  void piece(std::uint64_t number, std::string body, std::size_t offset, const Reply& reply);
+  void piece(std::uint64_t number, std::string bytes, RestOfBody rest, std::size_t counted,
+             const Reply& reply);
   void close(std::uint64_t number, const Reply& reply);
 
   std::string secret_;

@@ -1,5 +1,6 @@
 #include "shell/gtk/web_window.hpp"
 
+#include <algorithm>
 #include <cmath>
 
 #include "shell/gtk/background_work.hpp"
@@ -16,18 +17,42 @@ shell::Status gone() { return shell::Status::failure("the window no longer exist
 
 std::string large_call_endpoint() { return std::string(kLargeCallScheme) + "://call/"; }
 
-// Reads a request body whole, or gives nothing when it is longer than `limit`.
-std::optional<std::string> read_body(GInputStream* body, std::size_t limit) {
-  std::string text;
-  if (body == nullptr) return text;
-  char buffer[64 * 1024];
-  for (;;) {
-    const gssize got = g_input_stream_read(body, buffer, sizeof buffer, nullptr, nullptr);
+constexpr std::size_t kBodySlice = 64 * 1024;
+
+// Reads a request body's beginning until it holds two line breaks (the secret's line and the
+// header's), the body ends, or `limit` bytes are read; nothing when the body cannot be read.
+std::optional<std::string> read_head(GInputStream* body, std::size_t limit) {
+  std::string head;
+  if (body == nullptr) return head;
+  std::size_t line_breaks = 0;
+  while (line_breaks < 2 && head.size() < limit) {
+    const std::size_t start = head.size();
+    head.resize(start + std::min(kBodySlice, limit - start));
+    const gssize got =
+        g_input_stream_read(body, head.data() + start, head.size() - start, nullptr, nullptr);
     if (got < 0) return std::nullopt;
-    if (got == 0) return text;
-    if (text.size() + static_cast<std::size_t>(got) > limit) return std::nullopt;
-    text.append(buffer, static_cast<std::size_t>(got));
+    head.resize(start + static_cast<std::size_t>(got));
+    if (got == 0) break;
+    line_breaks += static_cast<std::size_t>(
+        std::count(head.begin() + static_cast<std::ptrdiff_t>(start), head.end(), '\n'));
   }
+  return head;
+}
+
+// The rest of a request body, read in slices by whoever runs the large call's work. The stream
+// stays referenced by the reader, which the large calls let go on the main thread.
+shell::LargeCalls::RestOfBody rest_of_body(GObjectPtr<GInputStream> body) {
+  return [body = std::move(body)](const shell::LargeCalls::Sink& sink) {
+    if (!body) return true;
+    std::string slice(kBodySlice, '\0');
+    for (;;) {
+      const gssize got =
+          g_input_stream_read(body.get(), slice.data(), slice.size(), nullptr, nullptr);
+      if (got < 0) return false;
+      if (got == 0) return true;
+      sink(std::string_view(slice.data(), static_cast<std::size_t>(got)));
+    }
+  };
 }
 
 void finish_large_call(WebKitURISchemeRequest* request, const shell::BridgeAnswer& answer) {
@@ -202,16 +227,16 @@ void WebWindow::handle_large_call(WebKitURISchemeRequest* request) {
     reply({false, nullptr, "refused"});
     return;
   }
-  auto stream = GObjectPtr<GInputStream>::adopt(webkit_uri_scheme_request_get_http_body(request));
-  auto body = read_body(stream.get(), shell::LargeCalls::kMaxBody);
-  if (!body) {
-    reply({false, nullptr, "the request is too large"});
+  auto body = GObjectPtr<GInputStream>::adopt(webkit_uri_scheme_request_get_http_body(request));
+  auto head = read_head(body.get(), shell::LargeCalls::kMaxHead);
+  if (!head) {
+    reply({false, nullptr, "malformed bridge call"});
     return;
   }
   const char* path = webkit_uri_scheme_request_get_path(request);
   std::string_view step = path != nullptr ? path : "";
   if (step.starts_with('/')) step.remove_prefix(1);
-  large_calls_.handle(step, std::move(*body), reply);
+  large_calls_.handle(step, std::move(*head), rest_of_body(std::move(body)), reply);
 }
 
 void WebWindow::apply_placement(const shell::WindowPlacement& placement) {

@@ -47,10 +47,19 @@ class LargeCallsTest : public ::testing::Test {
     return secret + "\n" + header.dump() + "\n" + std::string(bytes);
   }
 
-  // Sends one request and gives its answer, or nothing while it waits for background work.
-  std::optional<BridgeAnswer> send(std::string_view step, std::string text) {
+  // Sends one request whose body begins with `text` and goes on with `rest`, read in the given
+  // slices (a failed read when `rest_fails`), and gives its answer, or nothing while it waits
+  // for background work.
+  std::optional<BridgeAnswer> send(std::string_view step, std::string text,
+                                   std::vector<std::string> rest = {}, bool rest_fails = false) {
     auto answer = std::make_shared<std::optional<BridgeAnswer>>();
-    calls_.handle(step, std::move(text), [answer](const BridgeAnswer& a) { *answer = a; });
+    calls_.handle(
+        step, std::move(text),
+        [rest, rest_fails](const LargeCalls::Sink& sink) {
+          for (const auto& slice : rest) sink(slice);
+          return !rest_fails;
+        },
+        [answer](const BridgeAnswer& a) { *answer = a; });
     last_ = answer;
     return *answer;
   }
@@ -112,13 +121,18 @@ TEST_F(LargeCallsTest, CarriesTheArgumentInOrderAndAnswersOnceTheCommandIsDone) 
     ASSERT_TRUE(*last_);
     EXPECT_TRUE((*last_)->accepted);
   }
+  // A piece whose bytes the shell has only begun to read: the rest follows in slices.
+  EXPECT_FALSE(send("piece", body(kSecret, {{"transfer", transfer}}, "Yml"), {"6Y", "", "Q=="}));
+  run_background();
+  ASSERT_TRUE(*last_);
+  EXPECT_TRUE((*last_)->accepted);
   EXPECT_FALSE(send("close", body(kSecret, {{"transfer", transfer}})));
   EXPECT_FALSE(log_->finished);
   run_background();
   ASSERT_TRUE(*last_);
   EXPECT_TRUE((*last_)->accepted);
-  EXPECT_EQ((*last_)->value, R"({"saved":30})");
-  EXPECT_EQ(log_->text, "data:video/mp4;base64,Zm9vYmFy");
+  EXPECT_EQ((*last_)->value, R"({"saved":38})");
+  EXPECT_EQ(log_->text, "data:video/mp4;base64,Zm9vYmFyYml6YQ==");
   EXPECT_TRUE(log_->finished && log_->completed);
   EXPECT_FALSE(send("piece", body(kSecret, {{"transfer", transfer}}, "more"))->accepted)
       << "nothing follows a close";
@@ -256,6 +270,31 @@ TEST_F(LargeCallsTest, RefusesBodiesAboveTheLimit) {
   const std::string huge(LargeCalls::kMaxBody, 'A');
   EXPECT_FALSE(send("piece", body(kSecret, {{"transfer", transfer}}, huge))->accepted);
   EXPECT_TRUE(background_.empty());
+}
+
+// A piece that turns out too long, or cannot be read to its end, once part of it has reached the
+// command: the call is dropped unfinished, so nothing of it is kept, and it takes nothing more.
+TEST_F(LargeCallsTest, APieceThatCannotBeReadWholeDropsTheCall) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> rest;
+    bool rest_fails;
+  };
+  const std::string half(LargeCalls::kMaxBody / 2, 'A');
+  for (const auto& [name, rest, rest_fails] :
+       {Case{"too long", {half, half, "AAAA"}, false}, Case{"read fails", {"Zm9v"}, true}}) {
+    SCOPED_TRACE(name);
+    log_ = std::make_shared<StreamLog>();
+    const auto transfer = open();
+    send("piece", body(kSecret, {{"transfer", transfer}}, "Zm9v"), rest, rest_fails);
+    run_background();
+    ASSERT_TRUE(*last_);
+    EXPECT_FALSE((*last_)->accepted);
+    EXPECT_TRUE(log_->destroyed);
+    EXPECT_FALSE(log_->finished);
+    EXPECT_FALSE(send("piece", body(kSecret, {{"transfer", transfer}}, "Zm9v"))->accepted);
+    EXPECT_FALSE(send("close", body(kSecret, {{"transfer", transfer}}))->accepted);
+  }
 }
 
 TEST(BridgeSecret, IsNewEachTimeAndHexadecimal) {

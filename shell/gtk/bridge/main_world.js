@@ -2,11 +2,19 @@
 // answers a promise. Calls go to the bridge's isolated world as window messages that only this
 // window can have sent; the native handler is reachable only from there.
 //
-// A string argument of a mebibyte or more (a video as a data URL) travels as UTF-8 bytes in a
-// transferred buffer, which moves between the worlds without a copy, and the isolated world
-// sends it on to the program in pieces.
+// A string argument of a mebibyte or more (a video as a data URL) stays out of the message: a
+// window message would copy it, and copying tens of megabytes takes the page most of a second.
+// It is handed to the isolated world as the detail of two synchronous events on the window
+// instead, the call's number and then the string itself, which the engine passes between the
+// worlds as it is; the isolated world sends it on to the program in pieces.
 (() => {
   const LARGE_ARGUMENT = 1 << 20;
+  const HAND_OVER_CALL = 'lumera-bridge-argument-call';
+  const HAND_OVER_TEXT = 'lumera-bridge-argument-text';
+  // Taken now, before any of the page's own scripts runs and might replace them.
+  const dispatchEvent = window.dispatchEvent;
+  const HandOver = window.CustomEvent;
+  const handOver = (type, detail) => dispatchEvent.call(window, new HandOver(type, { detail }));
   const pending = new Map();
   let nextId = 1;
 
@@ -42,9 +50,13 @@
         return;
       }
       const rest = { ...call.args };
-      const bytes = new TextEncoder().encode(rest[key]);
+      const text = rest[key];
       delete rest[key];
-      window.postMessage({ ...call, args: rest, streamed: { key, bytes } }, '*', [bytes.buffer]);
+      // Posted first: should the rest of the arguments not survive the message, nothing is
+      // handed over.
+      window.postMessage({ ...call, args: rest, streamed: key }, '*');
+      handOver(HAND_OVER_CALL, id);
+      handOver(HAND_OVER_TEXT, text);
     } catch (e) {
       pending.delete(id);
       reject(String(e));
