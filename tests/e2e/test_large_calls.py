@@ -1,7 +1,8 @@
 """Calls with a large argument, which travel to the program over its own address scheme: a
 large save is written with exactly the page's bytes, also on a page whose Content Security
 Policy allows no connection but to its own origin; invalid Base64 anywhere in the data leaves
-no file; two saves at once both complete under their own names; and requests to the address
+no file; two saves at once both complete under their own names; a large text of any characters
+arrives exactly; and requests to the address
 scheme that do not come from the bridge (from the page's own scripts, from a frame, with a
 guessed secret) write nothing."""
 
@@ -166,6 +167,28 @@ class LargeCallsTest(unittest.TestCase):
         self.assertEqual(sorted(sha256(content) for content in files.values()),
                          sorted(sha256(bytes_for(size, seed)) for seed in (1, 2)))
         self.assertEqual(self.opened_since(), [self.s.downloads] * 2)
+
+    def test_a_large_text_arrives_exactly_whatever_its_characters(self):
+        # A text of several pieces for a command that collects it (the settings are written as
+        # given): a surrogate pair straddles the first 4 Mi characters, all one byte before it,
+        # and characters of two, three and four bytes after it make later pieces end early.
+        self.open(HOME)
+        self.assertFalse(os.path.exists(self.s.settings_path), "the session starts without settings")
+        try:
+            value = self.run_page("""
+                const piece = 4 * 1024 * 1024;
+                const head = '{"note":"';
+                const text = head + 'a'.repeat(piece - head.length - 1) + '\\u{1F600}' + 'é中\\u{1F600}'.repeat(600000) + '"}';
+                window.sentText = text;
+                return await window.__LUMERA_SHELL__.invoke("save_settings", { settings: text });""")
+            self.assertIsNone(value)
+            text = self.run_page("return window.sentText;")
+            self.assertEqual(text[4 * 1024 * 1024 - 1], "\U0001F600")
+            with open(self.s.settings_path, "rb") as file:
+                self.assertEqual(file.read(), text.encode("utf-8"))
+        finally:
+            if os.path.exists(self.s.settings_path):
+                os.remove(self.s.settings_path)
 
     def forge(self, page):
         """Requests to the address scheme as anyone but the bridge could make them: no secret,
