@@ -136,8 +136,9 @@ class LargeCallsTest(unittest.TestCase):
     def test_invalid_base64_anywhere_leaves_no_file(self):
         self.open(HOME)
         size = 6 * MB
-        # Positions in the data URL's text: the first payload character, both sides of the
-        # first piece's end (4 MiB), deep in the second piece, and the last character.
+        # Positions in the data URL's text: the first payload character, both sides of a piece's
+        # end (4 MiB, where the fourth piece of 1 MiB ends), deep in a later piece, and the last
+        # character.
         value = self.run_page(f"""
             const text = await dataUrlOf(bytesFor({size}, 3));
             const start = text.indexOf(",") + 1;
@@ -170,8 +171,9 @@ class LargeCallsTest(unittest.TestCase):
 
     def test_a_large_text_arrives_exactly_whatever_its_characters(self):
         # A text of several pieces for a command that collects it (the settings are written as
-        # given): a surrogate pair straddles the first 4 Mi characters, all one byte before it,
-        # and characters of two, three and four bytes after it make later pieces end early.
+        # given): a surrogate pair straddles the 4 Mi-th character, where a piece of 1 Mi
+        # characters ends when all before it take one byte, and characters of two, three and four
+        # bytes after it make later pieces end early.
         self.open(HOME)
         self.assertFalse(os.path.exists(self.s.settings_path), "the session starts without settings")
         try:

@@ -18,7 +18,7 @@
   const handlers = window.webkit && window.webkit.messageHandlers;
   const handler = handlers && handlers.lumeraBridge;
   if (!handler) return;
-  const PIECE = 4 << 20;
+  const PIECE = 1 << 20;
   const HAND_OVER_CALL = 'lumera-bridge-argument-call';
   const HAND_OVER_TEXT = 'lumera-bridge-argument-text';
   const encoder = new TextEncoder();
