@@ -18,6 +18,9 @@
   const handlers = window.webkit && window.webkit.messageHandlers;
   const handler = handlers && handlers.lumeraBridge;
   if (!handler) return;
+  // The engine copies each request's body whole on the program's main thread before the
+  // program sees it: pieces of 1 MiB keep that to a few milliseconds, and the requests are still
+  // few enough that their own cost does not count.
   const PIECE = 1 << 20;
   const HAND_OVER_CALL = 'lumera-bridge-argument-call';
   const HAND_OVER_TEXT = 'lumera-bridge-argument-text';
