@@ -38,7 +38,8 @@ memory shows what the engine keeps of the pages it left (its back/forward and me
   its helpers and sandboxes; not the private D-Bus daemon), 3 s after load, and the anonymous
   memory among them (heaps and stacks, not file pages: unlike PSS and USS it does not change
   when other programs on the machine map the same libraries);
-- idle CPU: user plus system time of those processes during the following 10 s.
+- idle CPU: the run time of those processes' threads during the following 10 s, as the scheduler
+  counts it in nanoseconds (each process's own share is in the raw figures).
 
 Medians with the spread (lowest to highest) and the ratios between contenders are printed;
 `--raw FILE` keeps every figure as JSON. The load average at each launch is recorded: the
@@ -76,7 +77,6 @@ MARKER = (255, 0, 255)
 SETTLE_SECONDS = 3.0
 IDLE_SECONDS = 10.0
 LAUNCH_TIMEOUT = 60.0
-CLOCK_TICKS = os.sysconf("SC_CLK_TCK")
 PAGE_SIZE = os.sysconf("SC_PAGE_SIZE")
 
 
@@ -237,7 +237,7 @@ def memory(processes):
                         figures[parts[0].rstrip(":")] = int(parts[1]) * 1024
         except OSError:
             continue
-        own = {"name": name, "pss": figures.get("Pss", 0), "rss": figures.get("Rss", 0),
+        own = {"pid": pid, "name": name, "pss": figures.get("Pss", 0), "rss": figures.get("Rss", 0),
                "uss": figures.get("Private_Clean", 0) + figures.get("Private_Dirty", 0),
                "anon": figures.get("Anonymous", 0)}
         total["each"].append(own)
@@ -246,8 +246,31 @@ def memory(processes):
     return total
 
 
-def cpu_seconds(processes):
-    return {pid: ticks / CLOCK_TICKS for pid, (_, ticks) in processes.items()}
+def thread_cpu(processes):
+    """Run time so far of every thread of the processes, by (pid, thread), in seconds, as the
+    scheduler counts it in nanoseconds: clock ticks of 10 ms are too coarse for an idle window."""
+    times = {}
+    for pid in processes:
+        try:
+            threads = os.listdir(f"/proc/{pid}/task")
+        except OSError:
+            continue
+        for thread in threads:
+            try:
+                with open(f"/proc/{pid}/task/{thread}/schedstat", encoding="ascii") as schedstat:
+                    times[(pid, thread)] = int(schedstat.read().split()[0]) / 1e9
+            except (OSError, ValueError, IndexError):
+                continue
+    return times
+
+
+def cpu_used(before, after):
+    """CPU time each process used between two thread_cpu readings: threads that started in
+    between count whole, threads that ended in between count nothing of their last moments."""
+    used = {}
+    for (pid, thread), seconds in after.items():
+        used[pid] = used.get(pid, 0.0) + seconds - before.get((pid, thread), 0.0)
+    return used
 
 
 def load_average():
@@ -464,10 +487,12 @@ def launch(contenders, contender_name, profile, user, work, log_path):
             time.sleep(max(0.0, loaded_at + SETTLE_SECONDS - time.time()))
             processes = contender_processes(process.pid)
             weight = memory(processes)
-            before = cpu_seconds(processes)
+            before = thread_cpu(processes)
             time.sleep(IDLE_SECONDS)
-            after = cpu_seconds(contender_processes(process.pid))
-            idle = sum(seconds - before.get(pid, 0.0) for pid, seconds in after.items())
+            idle_each = cpu_used(before, thread_cpu(contender_processes(process.pid)))
+            idle = sum(idle_each.values())
+            for own in weight["each"]:
+                own["idle_cpu"] = idle_each.get(own["pid"], 0.0)
             return {"contender": contender_name, "load": loaded_at - started, "frame": frame_at - started,
                     "pss": weight["pss"], "rss": weight["rss"], "uss": weight["uss"],
                     "anon": weight["anon"],
