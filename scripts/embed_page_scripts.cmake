@@ -1,28 +1,31 @@
-# Run with cmake -P -DOUTPUT=<file>. Writes into OUTPUT every page-script text of manifest.txt
-# as a C++ string literal made only of \x escapes, and the table the assembler walks: one row
-# for each early and deferred file, and one row, where the base pieces stand, for the base
-# script joined from them. The site constants are put in first.
+# Run with cmake -DOUTPUT=<file> -DCOMPACTOR=<compact_script> -DWORK_DIR=<folder> -P. Writes
+# into OUTPUT every page-script text of manifest.txt as a C++ string literal made only of \x
+# escapes, and the table the assembler walks: one row for each early and deferred file, and one
+# row, where the base pieces stand, for the base script joined from them. The site constants are
+# put in first, then each text is compacted; WORK_DIR holds the files in between.
 
 cmake_minimum_required(VERSION 3.25)
 include(${CMAKE_CURRENT_LIST_DIR}/page_script_manifest.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/../app/site_constants.cmake)
 
-# The file's bytes, site constants put in and compacted, as hex pairs without the trailing line
-# breaks and white space. Compacting drops what only a reader of the source needs: the indentation
-# at the start of each line, lines that hold nothing but a comment, and empty lines. A line break
-# ends every line that stays, so the script means what it meant; the one multi-line text of the
-# scripts is a style sheet, where indentation means nothing.
+# The file's bytes (`path` is relative to this folder), site constants put in, as compacted by
+# COMPACTOR (scripts/compact_script.cpp): without comments, and with only the white space and
+# line breaks the script needs to mean what it meant. The constants go in first, so that the
+# compactor reads the script exactly as the page will.
 function(piece_hex out path)
-  file(READ ${path} text)
+  file(READ ${CMAKE_CURRENT_LIST_DIR}/${path} text)
   substitute_site_constants(text)
-  string(PREPEND text "\n")
-  string(REGEX REPLACE "\n[ \t]+" "\n" text "${text}")
-  string(REGEX REPLACE "\n//[^\n]*" "" text "${text}")
-  string(REGEX REPLACE "\n\n+" "\n" text "${text}")
-  string(REGEX REPLACE "^\n" "" text "${text}")
-  string(HEX "${text}" hex)
-  # The hex text has an even length, so an even-length suffix is always whole bytes.
-  string(REGEX REPLACE "((0a)|(0d)|(20)|(09))+$" "" hex "${hex}")
+  set(substituted ${WORK_DIR}/substituted/${path})
+  set(compacted ${WORK_DIR}/compacted/${path})
+  file(WRITE ${substituted} "${text}")
+  get_filename_component(compacted_dir ${compacted} DIRECTORY)
+  file(MAKE_DIRECTORY ${compacted_dir})
+  execute_process(COMMAND ${COMPACTOR} ${substituted} ${compacted}
+    RESULT_VARIABLE result ERROR_VARIABLE reason)
+  if(NOT result EQUAL 0)
+    message(FATAL_ERROR "scripts/${path} cannot be compacted (lines as in the source): ${reason}")
+  endif()
+  file(READ ${compacted} hex HEX)
   set(${out} "${hex}" PARENT_SCOPE)
 endfunction()
 
@@ -49,7 +52,7 @@ set(arrays "")
 set(rows "")
 set(base_hex "")
 foreach(i IN LISTS manifest)
-  piece_hex(hex ${CMAKE_CURRENT_LIST_DIR}/${manifest_${i}_FILE})
+  piece_hex(hex ${manifest_${i}_FILE})
   if(manifest_${i}_PLACE STREQUAL "base")
     # The base pieces are joined by one line feed into one text.
     if(base_hex STREQUAL "")
