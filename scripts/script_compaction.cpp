@@ -331,9 +331,11 @@ class Tokenizer {
 bool tokens_need_space(const Token& before, const Token& after) {
   const char last = before.text.back();
   const char first = after.text.front();
-  // Names, keywords and numbers run together, as do a number and a following dot.
+  // Names, keywords and numbers run together, as do a number and a following dot; a name
+  // right after a regular expression would be read as its flags.
   if (is_word_character(last) && (is_word_character(first) || first == '#')) return true;
   if (before.kind == TokenKind::Number && first == '.') return true;
+  if (before.kind == TokenKind::Regex && (is_word_character(first) || first == '#')) return true;
   // "/ /" and "/ *" would open a comment; "< !" could open an HTML-like comment ("<!--") and
   // "- >" could close one ("-->").
   if (last == '/' && (first == '/' || first == '*')) return true;
@@ -355,17 +357,17 @@ bool tokens_need_space(const Token& before, const Token& after) {
 // semicolon, an operator other than a postfix one), or when the token after it can neither
 // begin a statement nor continue one differently across the break (a closing bracket, a comma,
 // a semicolon, a colon, a dot, a binary operator). It always stays after the words that end a
-// statement at a line break, and before a parenthesis, a bracket, "++", "--", a template or a
-// regular expression, where the next line can be read as going on with this one.
+// statement at a line break, before an arrow, and before a parenthesis, a bracket, "++", "--",
+// a template or a regular expression, where the next line can be read as going on with this one.
 bool line_break_must_stay(const Token& before, const Token& after) {
   if (before.kind == TokenKind::Word && is_one_of(before.text, kWordsBreakingAtLineEnd)) {
     return true;
   }
   if (after.kind == TokenKind::Template || after.kind == TokenKind::Regex) return true;
   if (after.kind == TokenKind::Punctuator) {
-    static constexpr std::array<std::string_view, 4> kMayContinueTheLineAbove = {"(", "[", "++",
-                                                                                 "--"};
-    if (is_one_of(after.text, kMayContinueTheLineAbove)) return true;
+    static constexpr std::array<std::string_view, 5> kBreakMattersBefore = {"(", "[", "++", "--",
+                                                                            "=>"};
+    if (is_one_of(after.text, kBreakMattersBefore)) return true;
   }
   if (before.kind == TokenKind::Punctuator) {
     static constexpr std::array<std::string_view, 5> kMayEndStatement = {")", "]", "}", "++", "--"};

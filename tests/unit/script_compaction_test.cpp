@@ -84,6 +84,7 @@ TEST(ScriptCompaction, ReadsSlashesAsRegularExpressionsOrDivisions) {
       {"a = b / / x/.source.length", "a=b/ / x/.source.length"},
       {"a = b / /* c */ 2", "a=b/2"},
       {"g = /x/g in o", "g=/x/g in o"},
+      {"r = /x/ instanceof RegExp", "r=/x/ instanceof RegExp"},
   });
 }
 
