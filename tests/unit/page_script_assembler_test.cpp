@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "scripts/page_script_texts.hpp"
+#include "scripts/script_compaction.hpp"
 #include "services/settings_store.hpp"
 
 namespace lumera::app {
@@ -177,12 +178,11 @@ TEST(PageScriptAssemblerTest, EmbeddedTextsAreCompactedFilesWithoutTrailingLineB
     ASSERT_FALSE(piece.text.empty());
     EXPECT_NE(piece.text.back(), '\n');
     EXPECT_EQ(piece.text.find('\0'), std::string_view::npos);
-    // Indentation, comment lines and empty lines are left out of the program.
-    const std::string text = "\n" + std::string(piece.text);
-    EXPECT_EQ(text.find("\n "), std::string::npos);
-    EXPECT_EQ(text.find("\n\t"), std::string::npos);
-    EXPECT_EQ(text.find("\n//"), std::string::npos);
-    EXPECT_EQ(text.find("\n\n"), std::string::npos);
+    // Comments and the white space the script does not need are left out of the program, so
+    // compacting an embedded text once more changes nothing.
+    const auto compacted_again = scripts::compact_script(piece.text);
+    ASSERT_FALSE(compacted_again.error) << compacted_again.error->message;
+    EXPECT_EQ(compacted_again.text, piece.text);
   }
   const std::string base = embedded("base script");
   EXPECT_NE(base.find("window.isDesktopMode"), std::string::npos);
