@@ -11,6 +11,7 @@
  *   --page-cache on|off                   the back/forward cache
  *   --web-memory-limit MB                 memory pressure settings of the web process
  *   --network-memory-limit MB             ... and of the network process
+ *   --acceleration never|always           the hardware acceleration policy
  */
 #include <gtk/gtk.h>
 #include <stdio.h>
@@ -34,6 +35,7 @@ struct options {
   const char *url;
   const char *cache_model;
   const char *page_cache;
+  const char *acceleration;
   int web_memory_limit;
   int network_memory_limit;
 };
@@ -70,6 +72,8 @@ static int parse(int argc, char **argv, struct options *o) {
       if (sscanf(value, "%dx%d", &o->width, &o->height) != 2) return 0;
     } else if (strcmp(flag, "--script") == 0) {
       o->script = value;
+    } else if (strcmp(flag, "--acceleration") == 0) {
+      o->acceleration = value;
     } else if (strcmp(flag, "--cache-model") == 0) {
       o->cache_model = value;
     } else if (strcmp(flag, "--page-cache") == 0) {
@@ -160,6 +164,11 @@ int main(int argc, char **argv) {
   WebKitUserContentManager *content = make_content(&o);
   WebKitSettings *settings = webkit_settings_new();
   if (o.user_agent != NULL) webkit_settings_set_user_agent(settings, o.user_agent);
+  if (o.acceleration != NULL) {
+    webkit_settings_set_hardware_acceleration_policy(
+        settings, strcmp(o.acceleration, "never") == 0 ? WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER
+                                                        : WEBKIT_HARDWARE_ACCELERATION_POLICY_ALWAYS);
+  }
   if (o.page_cache != NULL) {
     webkit_settings_set_enable_page_cache(settings, strcmp(o.page_cache, "off") != 0);
   }
