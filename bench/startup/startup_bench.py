@@ -220,14 +220,14 @@ class Screen:
 
 def contender_processes(session):
     """The contender's processes: its session, without the private bus, should one be there."""
-    return {pid: (process.name, process.cpu_ticks) for pid, process in process_table().items()
+    return {pid: process.name for pid, process in process_table().items()
             if process.session == session and not process.name.startswith("dbus-")}
 
 
 def memory(processes):
     """PSS, RSS and USS in bytes, summed over the processes, and each process's own figures."""
     total = {"pss": 0, "rss": 0, "uss": 0, "anon": 0, "each": []}
-    for pid, (name, _) in processes.items():
+    for pid, name in processes.items():
         try:
             with open(f"/proc/{pid}/smaps_rollup", encoding="ascii") as rollup:
                 figures = {}
